@@ -1,0 +1,48 @@
+// The UI kit every screen of the editor is drawn and driven with: colours, positioned
+// text, cleared windows, framed and shadowed boxes, the vertical menu chooser, the boxed
+// yes/no question and a short tone. It keeps no state; it works on the console's current
+// window, colours and cursor, and documents what each routine leaves behind.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace console {
+
+using platform::Console;
+
+// Item texts of a menu, item 1 first (index 0). A menu shows items 1 to its count.
+using MenuItemList = std::array<std::string, 16>;
+
+inline constexpr uint8_t kEnter = 13;
+inline constexpr uint8_t kEsc = 27;
+inline constexpr uint8_t kBackspace = 8;
+inline constexpr uint8_t kUp = 72;
+inline constexpr uint8_t kDown = 80;
+inline constexpr uint8_t kPgUp = 73;
+inline constexpr uint8_t kPgDn = 81;
+inline constexpr uint8_t kF1 = 59;
+
+void PlayTone(Console& con, int hz, int ms);
+void SetColors(Console& con, int fg, int bg);
+// Window coordinates. The cursor ends one place to the right.
+void PutCharAt(Console& con, int x, int y, uint8_t ch);
+void WriteAt(Console& con, int x, int y, std::string_view text);
+// Screen coordinates; the rectangle stays the current window.
+void ClearWindow(Console& con, int fg, int bg, int left, int top, int right, int bottom);
+// Hides the cursor on (x, y): a blank in (colour, colour), the cursor back on it.
+void ParkCursor(Console& con, int x, int y, int colour);
+// Screen coordinates. Leaves the inside as the current window in (fg, bg).
+void DrawBox(Console& con, int fg, int bg, int left, int top, int width, int height,
+             bool frame, bool shadow);
+// Runs a vertical menu until Enter or Esc. `selection` in and out (1-based); `key` out.
+void MenuChoose(Console& con, int fg, int bg, int hi_fg, int hi_bg, int x, int y, int count,
+                uint8_t& selection, uint8_t& key, const MenuItemList& items);
+// The question in a framed, shadowed box at (left, top); true for yes.
+bool AskYesNo(Console& con, int fg, int bg, int left, int top, std::string_view question);
+
+}  // namespace console

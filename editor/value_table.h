@@ -1,0 +1,61 @@
+// The editor's 57 game values: fixed-width texts in six groups, laid out exactly as the
+// one record of the values file (see doc/values-file.md).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace editor {
+
+// One stored value of width N: a length byte (0 to N) and N character bytes. Only the
+// first `length` characters are the value; the rest is slack that nothing clears.
+// A length byte above N (from a damaged file) is kept as it is but read as N.
+template <int N>
+struct ValueText {
+  static constexpr int kWidth = N;
+  uint8_t length = 0;
+  std::array<uint8_t, N> chars{};
+
+  // Assignment rule: min(text length, N) characters from the start; the slack stays.
+  void Assign(std::string_view text);
+  // The value as shown and written: its first min(length, N) characters.
+  std::string_view Text() const;
+};
+
+struct PlayerValues {
+  ValueText<3> regularHealth, atomicHealth, startingArmor, maxArmor, medkitAmount;
+  ValueText<4> steroidBottle, scubaGearTank, holodukeAmount, jetpackFuel, bootTimeLimit,
+      nightVision;
+};
+struct MaxAmmoValues {
+  ValueText<3> pistol, shotgun, chaingun, rpg, pipebomb, shrinker, devastator, freezer,
+      tripbomb;
+};
+struct BoxAmmoValues {
+  ValueText<3> pistol, shotgun, chaingun, rpg, pipebomb, shrinker, devastator, freezer;
+};
+struct WeaponPowerValues {
+  ValueText<4> kicking, pistol, shotgun, chaingun, rpg, pipebomb, shrinker, freezer, tripbomb;
+};
+struct BlastRadiusValues {
+  ValueText<5> rpg, pipebomb, shrinker, tripbomb;
+};
+struct EnemyValues {
+  ValueText<4> trooper, pigCop, pigCopArmor1, pigCopArmor2, reconCar, octabrain,
+      regularTurret, rotatingTurret, lizardEnforcer, sentryDrone, fatCommander, shark;
+  ValueText<5> episode1Boss, miniBoss, episode2Boss, episode3Boss;
+};
+
+struct ValueTable {
+  PlayerValues player;
+  MaxAmmoValues maxAmmo;
+  BoxAmmoValues boxAmmo;
+  WeaponPowerValues weaponPower;
+  BlastRadiusValues blastRadius;
+  EnemyValues enemy;
+};
+
+inline constexpr int kRecordSize = 271;
+
+}  // namespace editor

@@ -1,0 +1,60 @@
+// The console the programs draw on and read keys from: a TextScreen shown on a device
+// (the real terminal, or a scripted one in tests), DOS key codes, the speaker, and the
+// break key, acted on at the next key read or console write.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text_screen.h"
+
+namespace platform {
+
+// What shows the screen and delivers keys. Implemented by the Terminal and by the
+// scripted console of the tests.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  // Make what the user sees equal `screen` (cells and cursor).
+  virtual void Present(const TextScreen& screen) = 0;
+  // The next key code, waiting for one. A plain key is its code; an extended key is 0,
+  // then its scan code on the next call. Called after Present.
+  virtual uint8_t ReadKeyCode() = 0;
+  // Sound `hz` for `ms` milliseconds; the caller waits with it.
+  virtual void Tone(int hz, int ms) = 0;
+};
+
+// The DOS CRT unit over a device. Lifetime of `device` must exceed that of `this`.
+// Every write and key read first acts on a pending break: "^C" and a line end at the
+// cursor, shown at once, then the program ends with exit code 255.
+class Console {
+ public:
+  explicit Console(ConsoleDevice& device);
+
+  void SetWindow(int left, int top, int right, int bottom);  // screen coordinates
+  void SetColors(int fg, int bg);
+  void ClearWindow();
+  void GotoXY(int x, int y);  // inside the window
+  void Write(uint8_t ch);
+  void Write(std::string_view text);
+  void NewLine();
+  int WhereX() const { return screen_.WhereX(); }
+  int WhereY() const { return screen_.WhereY(); }
+
+  // Shows the screen, then waits for one key code.
+  uint8_t ReadKey();
+  // Shows the screen now (progress that must be seen while work goes on).
+  void Flush();
+  void Tone(int hz, int ms);
+
+  const TextScreen& screen() const { return screen_; }
+
+  // Acts on a pending break (see above); called by every operation.
+  void CheckBreak();
+
+ private:
+  ConsoleDevice& device_;
+  TextScreen screen_;
+};
+
+}  // namespace platform

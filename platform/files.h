@@ -1,0 +1,122 @@
+// Checked files in one folder, as the DOS programs used them: every operation is tested
+// and a failure ends the program with the run-time error report and the DOS error number.
+// Saving never loses data: an output file is written to a temporary file beside its
+// target and renamed over it only once complete, flushed and closed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/program_end.h"
+
+namespace platform {
+
+// DOS error numbers used in reports and as exit codes.
+enum DosError : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,  // also a directory in the way
+  kReadPastEnd = 100,  // a read returned fewer bytes than a record
+  kDiskFull = 101,     // a write stored fewer bytes than given
+  kWriteProtected = 150,  // read-only file system
+  kDriveNotReady = 152,
+  kWriteFault = 160,
+  kReadFault = 161,
+  kGeneralFailure = 162,  // any other operating system error
+};
+
+enum class IoDirection { kRead, kWrite, kOther };
+// Maps an errno value onto the DOS error number.
+int DosErrorFromErrno(int err, IoDirection direction);
+
+// The operating system calls the checked files make, behind one narrow interface so that
+// tests can fail exactly the call they want (a full disk on the third write, say).
+// Each call returns what POSIX returns; on failure it sets errno.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
+  virtual ssize_t Read(int fd, void* buffer, size_t size) = 0;
+  virtual ssize_t Write(int fd, const void* buffer, size_t size) = 0;
+  virtual int Fsync(int fd) = 0;
+  virtual int Close(int fd) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  virtual int Fchmod(int fd, mode_t mode) = 0;
+
+  // The process's real file system.
+  static FileSystem& Real();
+};
+
+// A folder whose file names meet the file system as DOS met them: an existing file whose
+// name differs only in case ("USER.CON" for "user.con") is the one read and replaced; a
+// lower-case file is created only where none exists. Symbolic links are followed.
+class Folder {
+ public:
+  explicit Folder(std::string path = ".", FileSystem& fs = FileSystem::Real());
+
+  // The path of the file that `name` means in this folder (see above).
+  std::string Resolve(std::string_view name) const;
+
+  FileSystem& fs() const { return *fs_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  FileSystem* fs_;
+};
+
+// An existing file opened for reading and writing (a read-only file is refused with 5).
+class InputFile {
+ public:
+  static InputFile Open(const Folder& folder, std::string_view name,
+                        CheckSite site = CheckSite::Here());
+  // Reads exactly record.size() bytes; fewer ends the program with 100.
+  void ReadRecord(std::span<uint8_t> record, CheckSite site = CheckSite::Here());
+  void Close(CheckSite site = CheckSite::Here());
+
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&&) = delete;
+  ~InputFile();
+
+ private:
+  InputFile(FileSystem& fs, int fd) : fs_(&fs), fd_(fd) {}
+  FileSystem* fs_;
+  int fd_;
+};
+
+// A file being created or replaced. Create refuses what DOS refused (a read-only file or a
+// directory of that name: 5) at once; the content goes to a temporary file in the same
+// folder that Close flushes to disk and renames over the target, keeping the old file's
+// permission bits. A failure anywhere removes the temporary file and leaves the old file
+// exactly as it was.
+class OutputFile {
+ public:
+  static OutputFile Create(const Folder& folder, std::string_view name,
+                           CheckSite site = CheckSite::Here());
+  // The line's bytes as they are, then CR LF.
+  void WriteLine(std::string_view line, CheckSite site = CheckSite::Here());
+  void WriteRecord(std::span<const uint8_t> record, CheckSite site = CheckSite::Here());
+  void Close(CheckSite site = CheckSite::Here());
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&&) = delete;
+  ~OutputFile();  // an uncommitted temporary file is removed
+
+ private:
+  OutputFile() = default;
+  FileSystem* fs_ = nullptr;
+  int fd_ = -1;
+  std::string target_;
+  std::string temp_;
+  std::string buffer_;
+  // implementation details may be added
+};
+
+}  // namespace platform

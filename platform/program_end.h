@@ -1,0 +1,71 @@
+// How a program ends before its normal end: the run-time error report, the break key,
+// a fatal signal. Everything funnels through EndProgram so that pending temporary files
+// are removed and the terminal is restored on every way out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A stable identification of one check in the program, shown as "SSSS:OOOO" in the
+// run-time error report: the segment is a hash of the source file's name, the offset its
+// line. Pass CheckSite::Here() as a default argument to get the caller's site.
+struct CheckSite {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  static CheckSite Here(std::source_location where = std::source_location::current());
+};
+
+// "Runtime error 005 at 1A2B:0042." (no line end).
+std::string FormatRunTimeError(int number, CheckSite site);
+
+// Shows a report line where the user sees it. The default writes it and a line end to
+// standard output; a running console installs one that writes at its cursor.
+using ReportWriter = std::function<void(std::string_view line)>;
+void SetReportWriter(ReportWriter writer);
+
+// Runs just before the process exits (restore the terminal). Tests install one that
+// throws ProgramEnded, so that an ending program can be observed without exiting.
+using EndHook = std::function<void(int exit_code)>;
+void SetEndHook(EndHook hook);
+
+// Thrown by the end hook that tests install.
+struct ProgramEnded {
+  int exit_code;
+  std::string report;  // the report line shown before the end, if any
+};
+
+// Temporary files that must vanish if the program ends before they are committed.
+void RegisterPendingFile(const std::string& path);
+void UnregisterPendingFile(const std::string& path);
+
+// Removes pending files, runs the end hook, and exits with `exit_code`.
+[[noreturn]] void EndProgram(int exit_code);
+
+// Shows `report` through the report writer, then EndProgram(exit_code).
+[[noreturn]] void ReportAndEnd(std::string_view report, int exit_code);
+
+// The I/O failure report: FormatRunTimeError, then ReportAndEnd with `number` as exit code.
+[[noreturn]] void RunTimeError(int number, CheckSite site);
+
+// The break key (Ctrl+C). The signal handler only sets the flag; the console acts on it at
+// the next key read or console write.
+void RequestBreak() noexcept;  // async-signal-safe
+bool BreakRequested() noexcept;
+void ClearBreak() noexcept;
+
+// Test helper: while alive, EndProgram throws ProgramEnded instead of exiting, and the
+// report is captured instead of printed.
+class ScopedEndCapture {
+ public:
+  ScopedEndCapture();
+  ~ScopedEndCapture();
+  ScopedEndCapture(const ScopedEndCapture&) = delete;
+  ScopedEndCapture& operator=(const ScopedEndCapture&) = delete;
+};
+
+}  // namespace platform

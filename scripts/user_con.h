@@ -1,0 +1,32 @@
+// The USER.CON writer: eight sections in a fixed order, the settings section either filled
+// from the value table (the editor) or in its stock form (restock). The caller owns the
+// open file; the writer only appends lines to it.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "editor/value_table.h"
+#include "platform/files.h"
+
+namespace scripts {
+
+using platform::OutputFile;
+
+// Writes each line of `piece` followed by CR LF.
+void WritePiece(OutputFile& file, std::span<const std::string_view> piece);
+
+void WriteHeaderSection(OutputFile& file);
+void WriteSettingsSection(OutputFile& file, const editor::ValueTable& table);
+void WriteStockSettingsSection(OutputFile& file);
+void WriteQuotesSection(OutputFile& file);
+void WriteLevelNamesSection(OutputFile& file);
+void WriteMusicSection(OutputFile& file);
+void WriteActorSoundsSection(OutputFile& file);
+void WriteWeaponSoundsSection(OutputFile& file);
+void WriteEquipmentSoundsSection(OutputFile& file);
+
+// The whole user.con: the eight sections in order, the editor's settings section second.
+void WriteUserCon(OutputFile& file, const editor::ValueTable& table);
+
+}  // namespace scripts
