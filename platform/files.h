@@ -4,6 +4,7 @@
 // target and renamed over it only once complete, flushed and closed.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -32,7 +33,17 @@ enum DosError : int {
 };
 
 enum class IoDirection { kRead, kWrite, kOther };
-// Maps an errno value onto the DOS error number.
+// Maps an errno value onto the DOS error number:
+//   ENOENT                        2  file not found
+//   ENOTDIR                       3  path not found
+//   EMFILE, ENFILE                4  too many open files
+//   EACCES, EPERM, EISDIR         5  access denied (a directory in the way included)
+//   ENOSPC, EDQUOT, EFBIG       101  disk full
+//   EROFS                       150  write-protected
+//   ENXIO, ENODEV, ENOMEDIUM    152  drive not ready
+//   EIO                         161  when reading, 160 otherwise (write fault)
+//   anything else               162  general failure
+// A short read (100) is not an errno; callers report it themselves.
 int DosErrorFromErrno(int err, IoDirection direction);
 
 // The operating system calls the checked files make, behind one narrow interface so that
@@ -49,6 +60,8 @@ class FileSystem {
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& path) = 0;
   virtual int Fchmod(int fd, mode_t mode) = 0;
+  // Not pure, so that a wrapper written before it existed still compiles.
+  virtual int Fstat(int fd, struct stat* status);
 
   // The process's real file system.
   static FileSystem& Real();
@@ -116,7 +129,12 @@ class OutputFile {
   std::string target_;
   std::string temp_;
   std::string buffer_;
-  // implementation details may be added
+
+  // Writes out the buffer; a failure ends the program (after Discard).
+  void Flush(CheckSite site);
+  // Closes and removes the temporary file: the target stays as it was.
+  void Discard() noexcept;
+  [[noreturn]] void Fail(int number, CheckSite site);
 };
 
 }  // namespace platform

@@ -1,0 +1,325 @@
+// Checked files: every failure becomes the DOS error number and the run-time error report.
+
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// The buffer of an output file is written out once it holds this much.
+constexpr size_t kFlushThreshold = 64 * 1024;
+// Links followed before a name is taken as it stands (the system's own limit is similar).
+constexpr int kMaxLinkHops = 40;
+
+class RealFileSystem final : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+  ssize_t Read(int fd, void* buffer, size_t size) override {
+    ssize_t n;
+    do n = ::read(fd, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+  ssize_t Write(int fd, const void* buffer, size_t size) override {
+    ssize_t n;
+    do n = ::write(fd, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+  int Fsync(int fd) override { return ::fsync(fd); }
+  int Close(int fd) override { return ::close(fd); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str());
+  }
+  int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
+  int Fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int Fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
+};
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && Lower(a) == Lower(b);
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links from `path` to the name that is finally read or replaced; a
+// dangling link yields the missing name it points at.
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::vector<char> target(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) return path;
+    std::string next(target.data(), static_cast<size_t>(length));
+    path = next.front() == '/' ? next : Join(DirectoryOf(path), next);
+  }
+  return path;
+}
+
+// A name that cannot be opened because it does not exist: "file not found" when its folder
+// is there, "path not found" when the folder itself is missing.
+int MissingNumber(const std::string& path) {
+  struct stat status;
+  const std::string folder = DirectoryOf(path);
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return kPathNotFound;
+  return kFileNotFound;
+}
+
+int OpenFailureNumber(int err, const std::string& path) {
+  if (err == ENOENT) return MissingNumber(path);
+  return DosErrorFromErrno(err, IoDirection::kOther);
+}
+
+}  // namespace
+
+int DosErrorFromErrno(int err, IoDirection direction) {
+  switch (err) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EROFS:
+      return kWriteProtected;
+    case ENXIO:
+    case ENODEV:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+      return kDriveNotReady;
+    case EIO:
+      return direction == IoDirection::kRead ? kReadFault : kWriteFault;
+    default:
+      return kGeneralFailure;
+  }
+}
+
+int FileSystem::Fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
+
+FileSystem& FileSystem::Real() {
+  static RealFileSystem real;
+  return real;
+}
+
+Folder::Folder(std::string path, FileSystem& fs) : path_(std::move(path)), fs_(&fs) {}
+
+std::string Folder::Resolve(std::string_view name) const {
+  std::string path = Join(path_, name);
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0) {
+    path = Join(path_, Lower(name));
+    std::vector<std::string> matches;
+    if (DIR* dir = ::opendir(path_.empty() ? "." : path_.c_str())) {
+      while (const dirent* entry = ::readdir(dir)) {
+        if (SameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+      }
+      ::closedir(dir);
+    }
+    if (!matches.empty()) {
+      // Several names differing only in case: take one the same way every time.
+      std::sort(matches.begin(), matches.end());
+      path = Join(path_, matches.front());
+    }
+  }
+  return FollowLinks(path);
+}
+
+// ---- InputFile
+
+InputFile InputFile::Open(const Folder& folder, std::string_view name, CheckSite site) {
+  const std::string path = folder.Resolve(name);
+  const int fd = folder.fs().Open(path, O_RDWR, 0);
+  if (fd < 0) RunTimeError(OpenFailureNumber(errno, path), site);
+  return InputFile(folder.fs(), fd);
+}
+
+void InputFile::ReadRecord(std::span<uint8_t> record, CheckSite site) {
+  size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n = fs_->Read(fd_, record.data() + done, record.size() - done);
+    if (n < 0) RunTimeError(DosErrorFromErrno(errno, IoDirection::kRead), site);
+    if (n == 0) RunTimeError(kReadPastEnd, site);
+    done += static_cast<size_t>(n);
+  }
+}
+
+void InputFile::Close(CheckSite site) {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && fs_->Close(fd) != 0) {
+    RunTimeError(DosErrorFromErrno(errno, IoDirection::kOther), site);
+  }
+}
+
+InputFile::InputFile(InputFile&& other) noexcept : fs_(other.fs_), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) fs_->Close(fd_);
+}
+
+// ---- OutputFile
+
+OutputFile OutputFile::Create(const Folder& folder, std::string_view name, CheckSite site) {
+  FileSystem& fs = folder.fs();
+  const std::string target = folder.Resolve(name);
+
+  // What DOS refused when it created the file is refused here, before anything is
+  // written: a read-only file or a directory of that name.
+  bool keep_mode = false;
+  mode_t old_mode = 0;
+  const int probe = fs.Open(target, O_WRONLY, 0);
+  if (probe >= 0) {
+    struct stat status;
+    if (fs.Fstat(probe, &status) == 0) {
+      keep_mode = true;
+      old_mode = status.st_mode & 07777;
+    }
+    fs.Close(probe);
+  } else if (errno != ENOENT) {
+    RunTimeError(DosErrorFromErrno(errno, IoDirection::kOther), site);
+  }
+
+  OutputFile file;
+  file.fs_ = &fs;
+  file.target_ = target;
+  static unsigned serial = 0;
+  const std::string stem = Join(DirectoryOf(target), BaseNameOf(target)) + ".tmp-" +
+                           std::to_string(::getpid()) + "-";
+  for (;;) {
+    std::string temp = stem + std::to_string(++serial);
+    const int fd = fs.Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      file.fd_ = fd;
+      file.temp_ = std::move(temp);
+      RegisterPendingFile(file.temp_);
+      break;
+    }
+    if (errno == EEXIST) continue;
+    RunTimeError(OpenFailureNumber(errno, temp), site);
+  }
+  if (keep_mode && fs.Fchmod(file.fd_, old_mode) != 0) {
+    file.Fail(DosErrorFromErrno(errno, IoDirection::kOther), site);
+  }
+  return file;
+}
+
+void OutputFile::WriteLine(std::string_view line, CheckSite site) {
+  buffer_.append(line);
+  buffer_.append("\r\n");
+  if (buffer_.size() >= kFlushThreshold) Flush(site);
+}
+
+void OutputFile::WriteRecord(std::span<const uint8_t> record, CheckSite site) {
+  buffer_.append(reinterpret_cast<const char*>(record.data()), record.size());
+  if (buffer_.size() >= kFlushThreshold) Flush(site);
+}
+
+void OutputFile::Flush(CheckSite site) {
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = fs_->Write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0) Fail(DosErrorFromErrno(errno, IoDirection::kWrite), site);
+    // Nothing stored and no reason given: the disk is full.
+    if (n == 0) Fail(kDiskFull, site);
+    done += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void OutputFile::Close(CheckSite site) {
+  if (fd_ < 0) return;
+  Flush(site);
+  if (fs_->Fsync(fd_) != 0) Fail(DosErrorFromErrno(errno, IoDirection::kWrite), site);
+  const int fd = fd_;
+  fd_ = -1;
+  if (fs_->Close(fd) != 0) Fail(DosErrorFromErrno(errno, IoDirection::kWrite), site);
+  if (fs_->Rename(temp_, target_) != 0) {
+    Fail(DosErrorFromErrno(errno, IoDirection::kOther), site);
+  }
+  UnregisterPendingFile(temp_);
+  temp_.clear();
+}
+
+void OutputFile::Discard() noexcept {
+  if (fs_ == nullptr) return;
+  if (fd_ >= 0) fs_->Close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) {
+    fs_->Unlink(temp_);
+    UnregisterPendingFile(temp_);
+    temp_.clear();
+  }
+  buffer_.clear();
+}
+
+void OutputFile::Fail(int number, CheckSite site) {
+  Discard();
+  RunTimeError(number, site);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : fs_(other.fs_),
+      fd_(other.fd_),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      buffer_(std::move(other.buffer_)) {
+  other.fd_ = -1;
+  other.temp_.clear();
+  other.fs_ = nullptr;
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+}  // namespace platform
