@@ -1,0 +1,128 @@
+// The UDC chart, its notes and the About box: fixed texts in fixed boxes.
+
+#include "editor/info_screens.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/kit.h"
+
+namespace editor {
+namespace {
+
+// Reference numbers for every item changed by percentages. Left column: colon in column
+// 17, number from 19; right column: colon in 41, number from 43. Six of them differ from
+// the factory values on purpose; they are shown as they stand.
+constexpr std::array<std::string_view, 18> kChart = {
+    "  Steroid Bottle: 200            Trooper: 30",
+    "      Scuba Tank: 3200           Pig Cop: 100",
+    "   Holoduke Pack: 1600        PC Armor 1: 75",
+    "    Jetpack Fuel: 600         PC Armor 2: 50",
+    "     Boot Amount: 100          Recon Car: 250",
+    "    Night Vision: 1200         Octabrain: 175",
+    "      Kick Power: 10              Turret: 30",
+    "    Pistol Power: 6        Rotate Turret: 40",
+    "   Shotgun Power: 10              Lizard: 100",
+    "  Chaingun Power: 9                Drone: 150",
+    "       RPG Power: 140              Shark: 35",
+    "  Pipebomb Power: 140          Commander: 350",
+    "  Tripbomb Power: 100          Mini Boss: 1000",
+    "   Freezer Power: 16      Episode 1 Boss: 4500",
+    "      RPG Radius: 1780    Episode 2 Boss: 4500",
+    " PipeBomb Radius: 2500    Episode 3 Boss: 4500",
+    " Shrinker Radius: 650",
+    " Tripbomb Radius: 3800",
+};
+
+constexpr std::array<std::string_view, 7> kNotes = {
+    "  This  chart  shows the  UDC  values",
+    "  (User Defined Change) for all items",
+    "  which are modified  by precentages.",
+    "  Here the items are shown at 100% so",
+    "  you can  judge UDC  changes better.",
+    "  These are the  actual values in the",
+    "  original factory set .CON files.",
+};
+
+// One text of the About box, at (column, row) of its inner window, in (fg, bg).
+struct AboutLine {
+  int column, row, fg, bg;
+  std::string_view text;
+};
+
+// Top to bottom; rows 2, 5 and 10 stay empty. Titles are centred in the 48 columns of the
+// inner window; the addresses are at the reserved domain example.org.
+constexpr std::array<AboutLine, 8> kAbout = {{
+    {2, 1, 1, 7, "        Pelmora Version 2.0 by Tobrenik"},
+    {2, 3, 4, 7, "          For use with Duke Nukem 3D"},
+    {2, 4, 4, 7, "            Version 1.3d Shareware"},
+    {2, 6, 0, 7, "          Copyright (c) 1996 Tobrenik"},
+    {2, 7, 0, 7, "                Date - May, 1996"},
+    {2, 8, 0, 7, "        E-Mail - tobrenik@example.org"},
+    {2, 9, 0, 7, "  Web Page - http://www.example.org/pelmora/"},
+    {12, 11, 15, 0, " This program is Freeware! "},
+}};
+
+// Reads key codes until Enter or Esc; every other code is ignored.
+void WaitForEnterOrEsc(platform::Console& con) {
+  while (true) {
+    const uint8_t key = con.ReadKey();
+    if (key == console::kEnter || key == console::kEsc) return;
+  }
+}
+
+// Writes `lines` one per row from the top left of the current window, without a line end
+// after the last.
+template <size_t N>
+void WriteLines(platform::Console& con, const std::array<std::string_view, N>& lines) {
+  for (size_t i = 0; i < N; ++i) {
+    if (i > 0) con.NewLine();
+    con.Write(lines[i]);
+  }
+}
+
+void DrawChart(platform::Console& con) {
+  console::DrawBox(con, 0, 7, 23, 3, 49, 20, /*frame=*/true, /*shadow=*/true);
+  WriteLines(con, kChart);
+  // The hint on the bottom frame row, in the box's colours.
+  con.SetWindow(35, 22, 80, 22);
+  console::WriteAt(con, 1, 1, " Press <F1> for UDC Notes ");
+  // The title on the top frame row.
+  con.SetWindow(39, 3, 80, 3);
+  console::SetColors(con, 15, 7);
+  console::WriteAt(con, 1, 1, " UDC Value Chart ");
+  console::ParkCursor(con, 1, 1, 7);
+}
+
+}  // namespace
+
+void ShowUdcChart(platform::Console& con) {
+  uint8_t key = console::kF1;  // so that the first pass draws
+  while (true) {
+    if (key == console::kF1) DrawChart(con);
+    // F1 arrives as 0, then 59; each code is judged on its own and the 0 does nothing.
+    key = con.ReadKey();
+    if (key == console::kF1) ShowUdcNotes(con);
+    if (key == console::kEnter || key == console::kEsc) return;
+  }
+}
+
+void ShowUdcNotes(platform::Console& con) {
+  console::DrawBox(con, 0, 3, 26, 7, 41, 9, /*frame=*/true, /*shadow=*/true);
+  WriteLines(con, kNotes);
+  console::ParkCursor(con, 1, 1, 3);
+  WaitForEnterOrEsc(con);
+}
+
+void ShowAbout(platform::Console& con) {
+  console::DrawBox(con, 0, 7, 25, 2, 50, 13, /*frame=*/true, /*shadow=*/true);
+  for (const AboutLine& line : kAbout) {
+    console::SetColors(con, line.fg, line.bg);
+    console::WriteAt(con, line.column, line.row, line.text);
+  }
+  console::ParkCursor(con, 1, 1, 7);
+  WaitForEnterOrEsc(con);
+}
+
+}  // namespace editor

@@ -1,0 +1,149 @@
+// The main screen, the main menu and the start and end of a run of the editor.
+
+#include "editor/main_screen.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/kit.h"
+#include "editor/info_editors.h"
+#include "editor/info_screens.h"
+#include "editor/setup_viewer.h"
+#include "editor/value_table.h"
+#include "editor/values_file.h"
+
+namespace editor {
+namespace {
+
+using console::kEnter;
+using console::kEsc;
+
+// The main menu's entries, item 1 first. Each label is painted by DrawMainScreen; the
+// menu draws the item text, the label with a blank either side, one column to its left,
+// so that the highlight bar is one blank wider than the word on each side.
+enum class MainMenuItem : uint8_t {
+  PlayerInfo = 1,
+  WeaponInfo,
+  EnemyInfo,
+  CurrentSetup,
+  CurrentFiles,
+  ResetDefault,
+  UdcChart,
+  About,
+  Exit,
+};
+
+constexpr int kMenuCount = 9;
+constexpr std::array<std::string_view, kMenuCount> kLabels = {
+    "Player Info",   "Weapon Info",   "Enemy Info", "Current Setup", "Current Files",
+    "Reset Default", "UDC Chart",     "About Pelmora", "Exit Pelmora",
+};
+
+// The letter P in block graphics (219 full, 220 lower half, 223 upper half), cyan on
+// magenta. Each row is 13 characters and starts and ends with a blank.
+constexpr std::array<std::string_view, 4> kLogo = {
+    "   \xDB\xDB\xDF\xDF\xDF\xDF\xDB\xDC  ",
+    "   \xDB\xDB\xDC\xDC\xDC\xDC\xDB\xDF  ",
+    "   \xDB\xDB        ",
+    "  \xDC\xDB\xDB\xDC       ",
+};
+constexpr std::string_view kVersionTag = " Pelmora 2.0 ";
+
+// Every question box of the main program stands at screen column 21, row 2.
+bool Ask(platform::Console& con, std::string_view question) {
+  return console::AskYesNo(con, 0, 7, 21, 2, question);
+}
+
+console::MenuItemList MainMenuItems() {
+  console::MenuItemList items;
+  for (int i = 0; i < kMenuCount; ++i) {
+    items[static_cast<size_t>(i)] = " " + std::string(kLabels[static_cast<size_t>(i)]) + " ";
+  }
+  return items;
+}
+
+// Runs the screen of one menu entry (1 to 8); it returns when the user leaves it.
+void RunAction(platform::Console& con, const platform::Folder& folder, ValueTable& table,
+               MainMenuItem item) {
+  switch (item) {
+    case MainMenuItem::PlayerInfo:
+      PlayerInfoEditor(con, table.player);
+      break;
+    case MainMenuItem::WeaponInfo:
+      WeaponInfoEditor(con, table.maxAmmo, table.boxAmmo, table.weaponPower,
+                       table.blastRadius);
+      break;
+    case MainMenuItem::EnemyInfo:
+      EnemyInfoEditor(con, table.enemy);
+      break;
+    case MainMenuItem::CurrentSetup:
+      SetupViewer(con, table.player, table.maxAmmo, table.boxAmmo, table.weaponPower,
+                  table.blastRadius, table.enemy);
+      break;
+    case MainMenuItem::CurrentFiles:
+      ShowCurrentFiles(con, folder);
+      break;
+    case MainMenuItem::ResetDefault:
+      // The reset reaches the disk at once, whatever is answered on leaving.
+      if (Ask(con, "Reset Default Values? <Y/N>")) ResetDefaults(table, folder);
+      break;
+    case MainMenuItem::UdcChart:
+      ShowUdcChart(con);
+      break;
+    case MainMenuItem::About:
+      ShowAbout(con);
+      break;
+    case MainMenuItem::Exit:
+      break;
+  }
+}
+
+}  // namespace
+
+void DrawMainScreen(platform::Console& con) {
+  console::ClearWindow(con, 14, 1, 1, 1, 80, 25);
+  console::DrawBox(con, 0, 7, 1, 1, 17, 25, /*frame=*/false, /*shadow=*/false);
+  for (int i = 0; i < kMenuCount; ++i) {
+    console::WriteAt(con, 2, 2 + i, kLabels[static_cast<size_t>(i)]);
+  }
+  console::SetColors(con, 3, 5);
+  for (int i = 0; i < static_cast<int>(kLogo.size()); ++i) {
+    console::WriteAt(con, 2, 15 + i, kLogo[static_cast<size_t>(i)]);
+  }
+  console::SetColors(con, 10, 0);
+  console::WriteAt(con, 2, 19, kVersionTag);
+}
+
+int RunEditor(platform::Console& con, const platform::Folder& folder) {
+  ValueTable table;
+  LoadValues(table, folder);
+
+  const console::MenuItemList items = MainMenuItems();
+  uint8_t selection = static_cast<uint8_t>(MainMenuItem::PlayerInfo);
+  uint8_t key = 0;
+  bool leaving = false;
+  while (!leaving) {
+    DrawMainScreen(con);
+    console::MenuChoose(con, 0, 7, 14, 0, 1, 2, kMenuCount, selection, key, items);
+    const auto item = static_cast<MainMenuItem>(selection);
+    if (key == kEsc || (key == kEnter && item == MainMenuItem::Exit)) {
+      // After Esc the menu has already moved the selection to Exit, so a no brings the
+      // menu back with Exit highlighted.
+      leaving = Ask(con, "Are You Sure? <Y/N>");
+    } else if (key == kEnter) {
+      RunAction(con, folder, table, item);
+    }
+  }
+
+  // Four columns wider than the exit question, this box covers it and its shadow.
+  if (Ask(con, "Save all changes? <Y/N>")) SaveAll(table, folder);
+  console::ClearWindow(con, 7, 0, 1, 1, 80, 25);
+  con.Write(kFarewell);
+  con.NewLine();
+  con.Flush();
+  return 0;
+}
+
+}  // namespace editor

@@ -1,0 +1,26 @@
+// The editor's main screen and its run: the values file loaded at start, the nine-entry
+// main menu handing each entry to its screen, and the way out through the two closing
+// questions, the save and the farewell line.
+#pragma once
+
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace editor {
+
+// The farewell written on the cleared screen after a normal end.
+inline constexpr std::string_view kFarewell = "Exiting Pelmora Version 2.0 by Tobrenik....";
+
+// Paints the whole main screen: the blue background, the grey panel with the nine labels,
+// the logo and the version tag. Leaves the panel's inside (screen columns 2 to 16, rows 2
+// to 24) as the current window, which the main menu's coordinates refer to.
+void DrawMainScreen(platform::Console& con);
+
+// The whole run of the editor in `folder`: loads the values file (a failure ends the
+// program before anything is drawn), runs the main menu until the user leaves, saves on a
+// yes, clears the screen and writes the farewell. Returns the exit code of a normal end, 0.
+int RunEditor(platform::Console& con, const platform::Folder& folder);
+
+}  // namespace editor

@@ -1,0 +1,192 @@
+// The four pages of the setup viewer as tables of labels and fields, and the paging loop.
+
+#include "editor/setup_viewer.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "console/kit.h"
+#include "editor/values_file.h"
+
+namespace editor {
+namespace {
+
+// The six groups the pages read from.
+struct Groups {
+  const PlayerValues& player;
+  const MaxAmmoValues& max_ammo;
+  const BoxAmmoValues& box_ammo;
+  const WeaponPowerValues& power;
+  const BlastRadiusValues& radius;
+  const EnemyValues& enemy;
+};
+
+// One row of a page after its title and the empty second row: a 22-character label (the
+// name right-aligned in 17 characters, then " ==> ") and the field shown right after it.
+// A row without a label is an empty row.
+struct PageRow {
+  std::string_view label;
+  std::string_view (*field)(const Groups&);
+};
+
+struct Page {
+  std::string_view title;  // 28 characters, light cyan on black
+  std::span<const PageRow> rows;
+  // Written into the bottom frame. The narrower indicators of the first and last pages
+  // are preceded by five frame characters that mend the frame where the wider one stood.
+  bool mend_frame;
+  std::string_view indicator;
+};
+
+constexpr PageRow kEmptyRow = {"", nullptr};
+
+#define PELMORA_FIELD(group, name) [](const Groups& g) { return g.group.name.Text(); }
+
+constexpr PageRow kGeneralRows[] = {
+    {"   Regular Health ==> ", PELMORA_FIELD(player, regularHealth)},
+    {"    Atomic Health ==> ", PELMORA_FIELD(player, atomicHealth)},
+    {"   Starting Armor ==> ", PELMORA_FIELD(player, startingArmor)},
+    {"        Max Armor ==> ", PELMORA_FIELD(player, maxArmor)},
+    kEmptyRow,
+    {"   Steroid Bottle ==> ", PELMORA_FIELD(player, steroidBottle)},
+    {"  Scuba Gear Tank ==> ", PELMORA_FIELD(player, scubaGearTank)},
+    {"  Holoduke Amount ==> ", PELMORA_FIELD(player, holodukeAmount)},
+    {"     Jetpack Fuel ==> ", PELMORA_FIELD(player, jetpackFuel)},
+    {"  Boot Time Limit ==> ", PELMORA_FIELD(player, bootTimeLimit)},
+    {"     Night Vision ==> ", PELMORA_FIELD(player, nightVision)},
+    {"    Medkit Amount ==> ", PELMORA_FIELD(player, medkitAmount)},
+};
+
+constexpr PageRow kEnemyRows[] = {
+    {"          Trooper ==> ", PELMORA_FIELD(enemy, trooper)},
+    {"          Pig Cop ==> ", PELMORA_FIELD(enemy, pigCop)},
+    {"  Pig Cop Armor 1 ==> ", PELMORA_FIELD(enemy, pigCopArmor1)},
+    {"  Pig Cop Armor 2 ==> ", PELMORA_FIELD(enemy, pigCopArmor2)},
+    {"        Recon Car ==> ", PELMORA_FIELD(enemy, reconCar)},
+    {"        Octabrain ==> ", PELMORA_FIELD(enemy, octabrain)},
+    {"   Regular Turret ==> ", PELMORA_FIELD(enemy, regularTurret)},
+    {"  Rotating Turret ==> ", PELMORA_FIELD(enemy, rotatingTurret)},
+    {"     Sentry Drone ==> ", PELMORA_FIELD(enemy, sentryDrone)},
+    {"  Lizard Enforcer ==> ", PELMORA_FIELD(enemy, lizardEnforcer)},
+    {"            Shark ==> ", PELMORA_FIELD(enemy, shark)},
+    {"    Fat Commander ==> ", PELMORA_FIELD(enemy, fatCommander)},
+    {"      Mini Boss 1 ==> ", PELMORA_FIELD(enemy, miniBoss)},
+    kEmptyRow,
+    {"   Episode 1 Boss ==> ", PELMORA_FIELD(enemy, episode1Boss)},
+    {"   Episode 2 Boss ==> ", PELMORA_FIELD(enemy, episode2Boss)},
+    {"   Episode 3 Boss ==> ", PELMORA_FIELD(enemy, episode3Boss)},
+};
+
+constexpr PageRow kWeapon1Rows[] = {
+    {"      Pistol Ammo ==> ", PELMORA_FIELD(max_ammo, pistol)},
+    {"     Shotgun Ammo ==> ", PELMORA_FIELD(max_ammo, shotgun)},
+    {"    Chaingun Ammo ==> ", PELMORA_FIELD(max_ammo, chaingun)},
+    {"         RPG Ammo ==> ", PELMORA_FIELD(max_ammo, rpg)},
+    {"    Pipebomb Ammo ==> ", PELMORA_FIELD(max_ammo, pipebomb)},
+    {"    Shrinker Ammo ==> ", PELMORA_FIELD(max_ammo, shrinker)},
+    {"  Devastator Ammo ==> ", PELMORA_FIELD(max_ammo, devastator)},
+    {"    Tripbomb Ammo ==> ", PELMORA_FIELD(max_ammo, tripbomb)},
+    {"     Freezer Ammo ==> ", PELMORA_FIELD(max_ammo, freezer)},
+    kEmptyRow,
+    {"       RPG Radius ==> ", PELMORA_FIELD(radius, rpg)},
+    {"  Pipebomb Radius ==> ", PELMORA_FIELD(radius, pipebomb)},
+    {"  Shrinker Radius ==> ", PELMORA_FIELD(radius, shrinker)},
+    {"  Tripbomb Radius ==> ", PELMORA_FIELD(radius, tripbomb)},
+};
+
+// The shrinker's strength stands on no page.
+constexpr PageRow kWeapon2Rows[] = {
+    {"       Pistol Box ==> ", PELMORA_FIELD(box_ammo, pistol)},
+    {"      Shotgun Box ==> ", PELMORA_FIELD(box_ammo, shotgun)},
+    {"     Chaingun Box ==> ", PELMORA_FIELD(box_ammo, chaingun)},
+    {"          RPG Box ==> ", PELMORA_FIELD(box_ammo, rpg)},
+    {"     Pipebomb Box ==> ", PELMORA_FIELD(box_ammo, pipebomb)},
+    {"     Shrinker Box ==> ", PELMORA_FIELD(box_ammo, shrinker)},
+    {"   Devastator Box ==> ", PELMORA_FIELD(box_ammo, devastator)},
+    {"      Freezer Box ==> ", PELMORA_FIELD(box_ammo, freezer)},
+    kEmptyRow,
+    {"    Kicking Power ==> ", PELMORA_FIELD(power, kicking)},
+    {"     Pistol Power ==> ", PELMORA_FIELD(power, pistol)},
+    {"    Shotgun Power ==> ", PELMORA_FIELD(power, shotgun)},
+    {"   Chaingun Power ==> ", PELMORA_FIELD(power, chaingun)},
+    {"        RPG Power ==> ", PELMORA_FIELD(power, rpg)},
+    {"   Pipebomb Power ==> ", PELMORA_FIELD(power, pipebomb)},
+    {"   Tripbomb Power ==> ", PELMORA_FIELD(power, tripbomb)},
+    {"    Freezer Power ==> ", PELMORA_FIELD(power, freezer)},
+};
+
+#undef PELMORA_FIELD
+
+// In paging order: the enemies come second, unlike in the main menu.
+constexpr std::array<Page, 4> kPages = {{
+    {"       General Settings     ", kGeneralRows, true, " PgDn "},
+    {"       Enemy Settings       ", kEnemyRows, false, " PgUp|PgDn "},
+    {"      Weapon Settings 1     ", kWeapon1Rows, false, " PgUp|PgDn "},
+    {"      Weapon Settings 2     ", kWeapon2Rows, true, " PgUp "},
+}};
+
+// The box at column 30, row 2, 31 by 22; its inner window and the indicator's window on
+// the bottom frame row.
+constexpr int kBoxLeft = 30, kBoxTop = 2, kBoxWidth = 31, kBoxHeight = 22;
+constexpr int kInnerLeft = 31, kInnerTop = 3, kInnerRight = 59, kInnerBottom = 22;
+constexpr int kIndicatorLeft = 49, kIndicatorRight = 60, kIndicatorRow = 23;
+constexpr uint8_t kFrameLine = 205;
+constexpr int kMendWidth = 5;
+
+void DrawPage(platform::Console& con, const Groups& groups, const Page& page) {
+  con.ClearWindow();
+  console::SetColors(con, 11, 0);
+  con.Write(page.title);
+  console::SetColors(con, 0, 7);
+  con.NewLine();  // row 2 stays empty
+  for (const PageRow& row : page.rows) {
+    con.NewLine();
+    if (row.field == nullptr) continue;
+    con.Write(row.label);
+    con.Write(row.field(groups));
+  }
+
+  con.SetWindow(kIndicatorLeft, kIndicatorRow, kIndicatorRight, kIndicatorRow);
+  if (page.mend_frame) {
+    console::SetColors(con, 0, 7);
+    for (int i = 0; i < kMendWidth; ++i) con.Write(kFrameLine);
+  }
+  console::SetColors(con, 15, 7);
+  con.Write(page.indicator);
+
+  con.SetWindow(kInnerLeft, kInnerTop, kInnerRight, kInnerBottom);
+  console::ParkCursor(con, 1, 1, 7);
+}
+
+}  // namespace
+
+void SetupViewer(platform::Console& con, const PlayerValues& player,
+                 const MaxAmmoValues& max_ammo, const BoxAmmoValues& box_ammo,
+                 const WeaponPowerValues& power, const BlastRadiusValues& radius,
+                 const EnemyValues& enemy) {
+  const Groups groups{player, max_ammo, box_ammo, power, radius, enemy};
+  console::DrawBox(con, 0, 7, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight, /*frame=*/true,
+                   /*shadow=*/true);
+  size_t page = 0;
+  uint8_t key = console::kPgUp;  // so that the first pass draws
+  while (true) {
+    // PgUp and PgDn redraw even where the page stays (PgUp on the first, PgDn on the last).
+    if (key == console::kPgUp || key == console::kPgDn) DrawPage(con, groups, kPages[page]);
+    key = con.ReadKey();
+    if (key == 0) key = con.ReadKey();  // an extended key: its scan code counts
+    if (key == console::kPgUp && page > 0) --page;
+    if (key == console::kPgDn && page + 1 < kPages.size()) ++page;
+    if (key == console::kEnter || key == console::kEsc) return;
+  }
+}
+
+void ShowCurrentFiles(platform::Console& con, const platform::Folder& folder) {
+  ValueTable scratch;
+  LoadValues(scratch, folder);
+  SetupViewer(con, scratch.player, scratch.maxAmmo, scratch.boxAmmo, scratch.weaponPower,
+              scratch.blastRadius, scratch.enemy);
+}
+
+}  // namespace editor

@@ -1,0 +1,24 @@
+// The setup viewer: all values of a value table, read-only, on four pages in one framed
+// box, PgUp and PgDn turning the pages, Enter or Esc leaving. Current Setup shows the
+// editor's own table with it; Current Files shows what the values file holds now.
+#pragma once
+
+#include "editor/value_table.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace editor {
+
+// Shows the six groups, only reading them, until Enter or Esc. Every value is shown as
+// its stored characters (trailing blanks included, never the slack). The box stays on the
+// screen when it returns.
+void SetupViewer(platform::Console& con, const PlayerValues& player,
+                 const MaxAmmoValues& max_ammo, const BoxAmmoValues& box_ammo,
+                 const WeaponPowerValues& power, const BlastRadiusValues& radius,
+                 const EnemyValues& enemy);
+
+// Reads the values file of `folder` afresh into a table of its own and shows that table.
+// A missing, unreadable or short file ends the program before anything is drawn.
+void ShowCurrentFiles(platform::Console& con, const platform::Folder& folder);
+
+}  // namespace editor
