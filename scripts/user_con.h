@@ -3,6 +3,7 @@
 // open file; the writer only appends lines to it.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -12,6 +13,22 @@
 namespace scripts {
 
 using platform::OutputFile;
+
+// One define line of the settings section whose value comes from the value table: the
+// define identifier and the field (group and member) it takes, as its stored text.
+struct SettingsSlot {
+  std::string_view identifier;
+  std::string_view (*text)(const editor::ValueTable& table);
+};
+inline constexpr int kSettingsSlotCount = 49;
+// In the order the identifiers stand in the settings section.
+extern const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots;
+
+// The value column of the editor's settings section: identifiers are padded to these
+// widths after "define ", so values begin at column 34 before the gamestartup statement
+// and at column 40 after it.
+inline constexpr int kIdentifierPadBeforeStartup = 26;
+inline constexpr int kIdentifierPadAfterStartup = 32;
 
 // Writes each line of `piece` followed by CR LF.
 void WritePiece(OutputFile& file, std::span<const std::string_view> piece);

@@ -1,0 +1,200 @@
+// The USER.CON writer: the eight sections in their fixed order, and the settings section
+// rebuilt from the value table with the values in two fixed columns.
+
+#include "scripts/user_con.h"
+
+#include <algorithm>
+#include <string>
+
+#include "scripts/stock_texts.h"
+
+namespace scripts {
+namespace {
+
+using editor::ValueTable;
+
+// The stored text of one field: `Group` picks the group of the table, `Field` the value.
+template <auto Group, auto Field>
+std::string_view FieldText(const ValueTable& table) {
+  return ((table.*Group).*Field).Text();
+}
+
+using editor::BlastRadiusValues;
+using editor::BoxAmmoValues;
+using editor::EnemyValues;
+using editor::MaxAmmoValues;
+using editor::PlayerValues;
+using editor::WeaponPowerValues;
+constexpr auto kPlayer = &ValueTable::player;
+constexpr auto kMaxAmmo = &ValueTable::maxAmmo;
+constexpr auto kBoxAmmo = &ValueTable::boxAmmo;
+constexpr auto kWeaponPower = &ValueTable::weaponPower;
+constexpr auto kBlastRadius = &ValueTable::blastRadius;
+constexpr auto kEnemy = &ValueTable::enemy;
+
+constexpr std::string_view kDefine = "define ";
+constexpr std::string_view kGameStartup = "gamestartup";
+
+struct DefineLine {
+  std::string_view identifier;
+  std::string_view value;
+  std::string_view tail;  // everything after the value, leading blanks included
+};
+
+// Pre: `line` begins with "define ".
+DefineLine SplitDefine(std::string_view line) {
+  std::string_view rest = line.substr(kDefine.size());
+  auto word = [&rest]() {
+    const size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+      rest = {};
+      return std::string_view();
+    }
+    rest.remove_prefix(start);
+    const size_t end = std::min(rest.find(' '), rest.size());
+    const std::string_view found = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return found;
+  };
+  DefineLine define;
+  define.identifier = word();
+  define.value = word();
+  define.tail = rest;
+  return define;
+}
+
+const SettingsSlot* FindSlot(std::string_view identifier) {
+  for (const SettingsSlot& slot : SettingsSlots) {
+    if (slot.identifier == identifier) return &slot;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
+    {"MAXPLAYERHEALTH", FieldText<kPlayer, &PlayerValues::regularHealth>},
+    {"MAXPLAYERATOMICHEALTH", FieldText<kPlayer, &PlayerValues::atomicHealth>},
+    {"STARTARMORHEALTH", FieldText<kPlayer, &PlayerValues::startingArmor>},
+    {"MAXPISTOLAMMO", FieldText<kMaxAmmo, &MaxAmmoValues::pistol>},
+    {"MAXSHOTGUNAMMO", FieldText<kMaxAmmo, &MaxAmmoValues::shotgun>},
+    {"MAXCHAINGUNAMMO", FieldText<kMaxAmmo, &MaxAmmoValues::chaingun>},
+    {"MAXRPGAMMO", FieldText<kMaxAmmo, &MaxAmmoValues::rpg>},
+    {"MAXHANDBOMBAMMO", FieldText<kMaxAmmo, &MaxAmmoValues::pipebomb>},
+    {"MAXSHRINKERAMMO", FieldText<kMaxAmmo, &MaxAmmoValues::shrinker>},
+    {"MAXDEVISTATORAMMO", FieldText<kMaxAmmo, &MaxAmmoValues::devastator>},
+    {"MAXFREEZEAMMO", FieldText<kMaxAmmo, &MaxAmmoValues::freezer>},
+    {"MAXTRIPBOMBAMMO", FieldText<kMaxAmmo, &MaxAmmoValues::tripbomb>},
+    {"RPGBLASTRADIUS", FieldText<kBlastRadius, &BlastRadiusValues::rpg>},
+    {"PIPEBOMBRADIUS", FieldText<kBlastRadius, &BlastRadiusValues::pipebomb>},
+    {"SHRINKERBLASTRADIUS", FieldText<kBlastRadius, &BlastRadiusValues::shrinker>},
+    {"TRIPBOMBBLASTRADIUS", FieldText<kBlastRadius, &BlastRadiusValues::tripbomb>},
+    {"KNEE_WEAPON_STRENGTH", FieldText<kWeaponPower, &WeaponPowerValues::kicking>},
+    {"PISTOL_WEAPON_STRENGTH", FieldText<kWeaponPower, &WeaponPowerValues::pistol>},
+    {"HANDBOMB_WEAPON_STRENGTH", FieldText<kWeaponPower, &WeaponPowerValues::pipebomb>},
+    {"RPG_WEAPON_STRENGTH", FieldText<kWeaponPower, &WeaponPowerValues::rpg>},
+    {"SHRINKER_WEAPON_STRENGTH", FieldText<kWeaponPower, &WeaponPowerValues::shrinker>},
+    {"SHOTGUN_WEAPON_STRENGTH", FieldText<kWeaponPower, &WeaponPowerValues::shotgun>},
+    {"CHAINGUN_WEAPON_STRENGTH", FieldText<kWeaponPower, &WeaponPowerValues::chaingun>},
+    {"FREEZETHROWER_WEAPON_STRENGTH", FieldText<kWeaponPower, &WeaponPowerValues::freezer>},
+    {"TRIPBOMB_STRENGTH", FieldText<kWeaponPower, &WeaponPowerValues::tripbomb>},
+    {"TROOPSTRENGTH", FieldText<kEnemy, &EnemyValues::trooper>},
+    {"PIGCOPSTRENGTH", FieldText<kEnemy, &EnemyValues::pigCop>},
+    {"PIG_SHIELD_AMOUNT1", FieldText<kEnemy, &EnemyValues::pigCopArmor1>},
+    {"PIG_SHIELD_AMOUNT2", FieldText<kEnemy, &EnemyValues::pigCopArmor2>},
+    {"LIZSTRENGTH", FieldText<kEnemy, &EnemyValues::lizardEnforcer>},
+    {"OCTASTRENGTH", FieldText<kEnemy, &EnemyValues::octabrain>},
+    {"RECONSTRENGTH", FieldText<kEnemy, &EnemyValues::reconCar>},
+    {"TURRETSTRENGTH", FieldText<kEnemy, &EnemyValues::regularTurret>},
+    {"ROTTURRETSTRENGTH", FieldText<kEnemy, &EnemyValues::rotatingTurret>},
+    {"DRONESTRENGTH", FieldText<kEnemy, &EnemyValues::sentryDrone>},
+    {"PISTOLAMMOAMOUNT", FieldText<kBoxAmmo, &BoxAmmoValues::pistol>},
+    {"SHOTGUNAMMOAMOUNT", FieldText<kBoxAmmo, &BoxAmmoValues::shotgun>},
+    {"CHAINGUNAMMOAMOUNT", FieldText<kBoxAmmo, &BoxAmmoValues::chaingun>},
+    {"RPGAMMOBOX", FieldText<kBoxAmmo, &BoxAmmoValues::rpg>},
+    {"HANDBOMBBOX", FieldText<kBoxAmmo, &BoxAmmoValues::pipebomb>},
+    {"BOSS1STRENGTH", FieldText<kEnemy, &EnemyValues::episode1Boss>},
+    {"STEROID_AMOUNT", FieldText<kPlayer, &PlayerValues::steroidBottle>},
+    {"SHIELD_AMOUNT", FieldText<kPlayer, &PlayerValues::maxArmor>},
+    {"SCUBA_AMOUNT", FieldText<kPlayer, &PlayerValues::scubaGearTank>},
+    {"HOLODUKE_AMOUNT", FieldText<kPlayer, &PlayerValues::holodukeAmount>},
+    {"JETPACK_AMOUNT", FieldText<kPlayer, &PlayerValues::jetpackFuel>},
+    {"HEAT_AMOUNT", FieldText<kPlayer, &PlayerValues::nightVision>},
+    {"FIRSTAID_AMOUNT", FieldText<kPlayer, &PlayerValues::medkitAmount>},
+    {"BOOT_AMOUNT", FieldText<kPlayer, &PlayerValues::bootTimeLimit>},
+}};
+
+void WritePiece(OutputFile& file, std::span<const std::string_view> piece) {
+  for (const std::string_view line : piece) file.WriteLine(line);
+}
+
+void WriteHeaderSection(OutputFile& file) {
+  file.WriteLine("");
+  file.WriteLine(kCreditLine);
+  file.WriteLine("");
+  WritePiece(file, StockUserCon(UserConSection::kHeader));
+}
+
+void WriteSettingsSection(OutputFile& file, const ValueTable& table) {
+  bool after_startup = false;
+  std::string written;
+  for (const std::string_view line : StockUserCon(UserConSection::kSettings)) {
+    if (line.starts_with(kGameStartup)) after_startup = true;
+    if (!line.starts_with(kDefine)) {
+      file.WriteLine(line);
+      continue;
+    }
+    const DefineLine define = SplitDefine(line);
+    const size_t pad = static_cast<size_t>(after_startup ? kIdentifierPadAfterStartup
+                                                         : kIdentifierPadBeforeStartup);
+    written.assign(kDefine);
+    written.append(define.identifier);
+    // An identifier as long as the pad still gets one blank before its value.
+    written.append(define.identifier.size() < pad ? pad - define.identifier.size() : 1, ' ');
+    const SettingsSlot* slot = FindSlot(define.identifier);
+    written.append(slot != nullptr ? slot->text(table) : define.value);
+    written.append(define.tail);
+    file.WriteLine(written);
+  }
+}
+
+void WriteStockSettingsSection(OutputFile& file) {
+  WritePiece(file, StockUserCon(UserConSection::kSettings));
+}
+
+void WriteQuotesSection(OutputFile& file) {
+  WritePiece(file, StockUserCon(UserConSection::kQuotes));
+}
+
+void WriteLevelNamesSection(OutputFile& file) {
+  WritePiece(file, StockUserCon(UserConSection::kLevelNames));
+}
+
+void WriteMusicSection(OutputFile& file) {
+  WritePiece(file, StockUserCon(UserConSection::kMusic));
+}
+
+void WriteActorSoundsSection(OutputFile& file) {
+  WritePiece(file, StockUserCon(UserConSection::kActorSounds));
+}
+
+void WriteWeaponSoundsSection(OutputFile& file) {
+  WritePiece(file, StockUserCon(UserConSection::kWeaponSounds));
+}
+
+void WriteEquipmentSoundsSection(OutputFile& file) {
+  WritePiece(file, StockUserCon(UserConSection::kEquipmentSounds));
+}
+
+void WriteUserCon(OutputFile& file, const ValueTable& table) {
+  WriteHeaderSection(file);
+  WriteSettingsSection(file, table);
+  WriteQuotesSection(file);
+  WriteLevelNamesSection(file);
+  WriteMusicSection(file);
+  WriteActorSoundsSection(file);
+  WriteWeaponSoundsSection(file);
+  WriteEquipmentSoundsSection(file);
+}
+
+}  // namespace scripts
