@@ -83,11 +83,16 @@ void EndProgram(int exit_code) {
   for (const std::string& path : state.pending) ::unlink(path.c_str());
   state.pending.clear();
   if (state.hook) {
-    // The hook runs once: a hook that itself ends the program must not loop.
-    EndHook hook = std::move(state.hook);
+    // While the hook runs it is not installed, so a hook that itself ends the program does
+    // not loop; it is put back afterwards, also when it throws (as tests' hooks do).
+    struct Reinstall {
+      EndHook hook;
+      ~Reinstall() {
+        if (!State().hook) State().hook = std::move(hook);
+      }
+    } running{std::move(state.hook)};
     state.hook = nullptr;
-    hook(exit_code);
-    if (!state.hook) state.hook = std::move(hook);
+    running.hook(exit_code);
   }
   if (state.capturing) {
     std::string report = std::move(state.captured_report);

@@ -94,6 +94,18 @@ TEST(EndCaptureTest, InstalledWriterStillSeesTheReport) {
   EXPECT_EQ(shown, "^C");
 }
 
+TEST(EndHookTest, HookThatThrowsStaysInstalledForTheNextEnd) {
+  int calls = 0;
+  SetEndHook([&calls](int code) {
+    ++calls;
+    throw ProgramEnded{code, ""};
+  });
+  EXPECT_THROW(EndProgram(3), ProgramEnded);
+  EXPECT_THROW(EndProgram(4), ProgramEnded);
+  SetEndHook(nullptr);
+  EXPECT_EQ(calls, 2);
+}
+
 // The real way out: the report and a line end on standard output, the number as exit code,
 // pending files gone.
 TEST(RunTimeErrorTest, RealProcessPrintsReportAndExitsWithNumber) {
