@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/text_screen.h"
@@ -27,9 +28,15 @@ class ConsoleDevice {
 // The DOS CRT unit over a device. Lifetime of `device` must exceed that of `this`.
 // Every write and key read first acts on a pending break: "^C" and a line end at the
 // cursor, shown at once, then the program ends with exit code 255.
+// While a Console lives, a run-time error report appears where the user sees it: on the
+// screen at the cursor once anything has been drawn, otherwise plainly on standard output
+// (the terminal has not been touched yet). Only one Console is meant to live at a time.
 class Console {
  public:
   explicit Console(ConsoleDevice& device);
+  ~Console();  // reports go plainly to standard output again
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   void SetWindow(int left, int top, int right, int bottom);  // screen coordinates
   void SetColors(int fg, int bg);
@@ -41,7 +48,8 @@ class Console {
   int WhereX() const { return screen_.WhereX(); }
   int WhereY() const { return screen_.WhereY(); }
 
-  // Shows the screen, then waits for one key code.
+  // Shows the screen, then waits for one key code. A break that comes while waiting is
+  // acted on before the code is delivered (the device may return any code then).
   uint8_t ReadKey();
   // Shows the screen now (progress that must be seen while work goes on).
   void Flush();
@@ -53,8 +61,14 @@ class Console {
   void CheckBreak();
 
  private:
+  void Present();
+  void WriteReport(std::string_view line);
+
   ConsoleDevice& device_;
   TextScreen screen_;
+  bool touched_ = false;  // something was drawn or shown since construction
+  // The installed report writer reaches this console through here; null once it is gone.
+  std::shared_ptr<Console*> self_;
 };
 
 }  // namespace platform

@@ -1,0 +1,121 @@
+// The DOS CRT over a console device: the screen, key reads, the speaker and the break key.
+
+#include "platform/console.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/program_end.h"
+
+namespace platform {
+
+namespace {
+
+void WritePlainLine(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+Console::Console(ConsoleDevice& device)
+    : device_(device), self_(std::make_shared<Console*>(this)) {
+  SetReportWriter([self = self_](std::string_view line) {
+    if (*self != nullptr) {
+      (*self)->WriteReport(line);
+    } else {
+      WritePlainLine(line);
+    }
+  });
+}
+
+// The writer may outlive this console (a test's end capture can put it back later), so
+// it is disarmed rather than removed.
+Console::~Console() { *self_ = nullptr; }
+
+void Console::WriteReport(std::string_view line) {
+  if (!touched_) {
+    // Nothing drawn yet: the terminal is as the program found it, so the report goes
+    // out as plain text.
+    WritePlainLine(line);
+    return;
+  }
+  screen_.Write(line);
+  screen_.NewLine();
+  Present();
+}
+
+void Console::CheckBreak() {
+  if (!BreakRequested()) return;
+  ClearBreak();
+  screen_.Write("^C");
+  screen_.NewLine();
+  Present();
+  EndProgram(255);
+}
+
+void Console::Present() {
+  touched_ = true;
+  device_.Present(screen_);
+}
+
+void Console::SetWindow(int left, int top, int right, int bottom) {
+  CheckBreak();
+  screen_.SetWindow(left, top, right, bottom);
+}
+
+void Console::SetColors(int fg, int bg) {
+  CheckBreak();
+  screen_.SetColors(fg, bg);
+}
+
+void Console::ClearWindow() {
+  CheckBreak();
+  touched_ = true;
+  screen_.ClearWindow();
+}
+
+void Console::GotoXY(int x, int y) {
+  CheckBreak();
+  screen_.GotoXY(x, y);
+}
+
+void Console::Write(uint8_t ch) {
+  CheckBreak();
+  touched_ = true;
+  screen_.Write(ch);
+}
+
+void Console::Write(std::string_view text) {
+  CheckBreak();
+  touched_ = true;
+  screen_.Write(text);
+}
+
+void Console::NewLine() {
+  CheckBreak();
+  touched_ = true;
+  screen_.NewLine();
+}
+
+uint8_t Console::ReadKey() {
+  CheckBreak();
+  Present();
+  const uint8_t code = device_.ReadKeyCode();
+  CheckBreak();
+  return code;
+}
+
+void Console::Flush() {
+  CheckBreak();
+  Present();
+}
+
+void Console::Tone(int hz, int ms) {
+  CheckBreak();
+  device_.Tone(hz, ms);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// Code page 437, the character set of the DOS text screen, and Unicode: the glyph each of
+// the 256 bytes shows (the control range too: 1 is ☺, 27 is ←, 127 is ⌂; 0 is a blank),
+// and the way back for characters typed on a Unicode terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The Unicode code point shown for each byte.
+extern const std::array<char32_t, 256> kCp437ToUnicode;
+
+inline char32_t Cp437ToUnicode(uint8_t byte) { return kCp437ToUnicode[byte]; }
+
+// The byte whose glyph is `code`, if code page 437 has it. A blank (U+0020) is 32, never 0.
+std::optional<uint8_t> UnicodeToCp437(char32_t code);
+
+// The UTF-8 encoding of the glyph of `byte` (1 to 3 bytes), from a table built once.
+std::string_view Cp437Utf8(uint8_t byte);
+
+// Every byte of `bytes` as the UTF-8 of its glyph.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+// Appends the UTF-8 encoding of `code` (at most U+10FFFF) to `out`.
+void AppendUtf8(char32_t code, std::string& out);
+
+}  // namespace platform

@@ -1,0 +1,195 @@
+// The scripted console device and the screen and key readers of the tests.
+
+#include "tests/support/scripted_console.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace testing_support {
+namespace {
+
+using platform::TextScreen;
+
+const std::array<std::string, 256>& ScanNames() {
+  static const std::array<std::string, 256> names = [] {
+    std::array<std::string, 256> n;
+    const char* const kNav[] = {"Home", "Up", "PgUp", "Left", "Right", "End", "Down", "PgDn",
+                                "Ins", "Del"};
+    const int kPlain[] = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
+    const int kCtrl[] = {119, 141, 132, 115, 116, 117, 145, 118, 146, 147};
+    const int kAlt[] = {151, 152, 153, 155, 157, 159, 160, 161, 162, 163};
+    for (int i = 0; i < 10; ++i) {
+      n[kPlain[i]] = kNav[i];
+      n[kCtrl[i]] = std::string("Ctrl+") + kNav[i];
+      n[kAlt[i]] = std::string("Alt+") + kNav[i];
+    }
+    for (int i = 0; i < 10; ++i) {
+      const std::string f = "F" + std::to_string(i + 1);
+      n[59 + i] = f;
+      n[84 + i] = "Shift+" + f;
+      n[94 + i] = "Ctrl+" + f;
+      n[104 + i] = "Alt+" + f;
+    }
+    for (int i = 0; i < 2; ++i) {
+      const std::string f = "F" + std::to_string(i + 11);
+      n[133 + i] = f;
+      n[135 + i] = "Shift+" + f;
+      n[137 + i] = "Ctrl+" + f;
+      n[139 + i] = "Alt+" + f;
+    }
+    const std::string kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    const int kRowStart[] = {16, 30, 44};
+    for (int r = 0; r < 3; ++r) {
+      for (size_t i = 0; i < kRows[r].size(); ++i) {
+        n[kRowStart[r] + static_cast<int>(i)] = std::string("Alt+") + kRows[r][i];
+      }
+    }
+    const std::string kDigits = "1234567890";
+    for (int i = 0; i < 10; ++i) n[120 + i] = std::string("Alt+") + kDigits[i];
+    n[130] = "Alt+-";
+    n[131] = "Alt+=";
+    n[3] = "Ctrl+@";
+    n[14] = "Alt+Backspace";
+    n[15] = "Shift+Tab";
+    n[26] = "Alt+[";
+    n[27] = "Alt+]";
+    n[28] = "Alt+Enter";
+    n[39] = "Alt+;";
+    n[40] = "Alt+'";
+    n[41] = "Alt+`";
+    n[43] = "Alt+\\";
+    n[51] = "Alt+,";
+    n[52] = "Alt+.";
+    n[53] = "Alt+/";
+    return n;
+  }();
+  return names;
+}
+
+std::string PlainName(uint8_t code) {
+  switch (code) {
+    case 8: return "Backspace";
+    case 9: return "Tab";
+    case 13: return "Enter";
+    case 27: return "Esc";
+    case 32: return "Space";
+    default: break;
+  }
+  if (code >= 1 && code <= 26) return std::string("Ctrl+") + static_cast<char>('A' + code - 1);
+  if (code > 32 && code < 127) return std::string("'") + static_cast<char>(code) + "'";
+  return "Code(" + std::to_string(code) + ")";
+}
+
+// A rectangle of cells, one row per line; `cell` appends what one cell shows.
+template <typename CellText>
+std::string Grid(const TextScreen& screen, int left, int top, int right, int bottom,
+                 CellText cell) {
+  std::string out;
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = left; column <= right; ++column) cell(screen.At(column, row), out);
+    out += '\n';
+  }
+  return out;
+}
+
+char HexDigit(int value) { return "0123456789ABCDEF"[value & 15]; }
+
+}  // namespace
+
+KeyCodes Keys(std::initializer_list<KeyCodes> keys) {
+  KeyCodes all;
+  for (const KeyCodes& key : keys) all.insert(all.end(), key.begin(), key.end());
+  return all;
+}
+
+KeyCodes Text(std::string_view characters) {
+  KeyCodes codes;
+  for (const char c : characters) codes.push_back(static_cast<uint8_t>(c));
+  return codes;
+}
+
+std::string ScanCodeName(uint8_t scan) { return ScanNames()[scan]; }
+
+std::string DescribeKeys(const KeyCodes& codes) {
+  std::string out;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (!out.empty()) out += ", ";
+    if (codes[i] != 0) {
+      out += PlainName(codes[i]);
+    } else if (i + 1 == codes.size()) {
+      out += "0 (alone)";
+    } else {
+      const uint8_t scan = codes[++i];
+      const std::string& name = ScanNames()[scan];
+      out += name.empty() ? "Ext(" + std::to_string(scan) + ")" : name;
+    }
+  }
+  return out.empty() ? "(no keys)" : out;
+}
+
+ScriptedConsole::ScriptedConsole(KeyCodes keys) : keys_(std::move(keys)) {}
+
+void ScriptedConsole::AddKeys(const KeyCodes& keys) {
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+void ScriptedConsole::Present(const TextScreen& screen) {
+  if (present_unread_) ++flushes_;
+  present_unread_ = true;
+  ++present_count_;
+  last_presented_ = screen;
+  if (on_present_) on_present_(screen);
+}
+
+uint8_t ScriptedConsole::ReadKeyCode() {
+  present_unread_ = false;
+  if (next_key_ >= keys_.size()) {
+    const std::string message =
+        "ScriptedConsole: the program asked for another key, but all " +
+        std::to_string(keys_.size()) + " key codes of the test were used (" +
+        DescribeKeys(keys_) + "). Screen at that moment:\n" + ScreenGlyphs(last_presented_);
+    ADD_FAILURE() << message;
+    throw KeysExhausted(message);
+  }
+  return keys_[next_key_++];
+}
+
+void ScriptedConsole::Tone(int hz, int ms) { tones_.push_back(ToneCall{hz, ms}); }
+
+std::string ScreenText(const TextScreen& screen, int left, int top, int right, int bottom) {
+  return Grid(screen, left, top, right, bottom,
+              [](const platform::Cell& c, std::string& out) { out += static_cast<char>(c.ch); });
+}
+
+std::string ScreenGlyphs(const TextScreen& screen, int left, int top, int right, int bottom) {
+  return Grid(screen, left, top, right, bottom, [](const platform::Cell& c, std::string& out) {
+    out += platform::Cp437Utf8(c.ch);
+  });
+}
+
+std::string ForegroundGrid(const TextScreen& screen, int left, int top, int right,
+                           int bottom) {
+  return Grid(screen, left, top, right, bottom, [](const platform::Cell& c, std::string& out) {
+    out += HexDigit(platform::Foreground(c.attr));
+  });
+}
+
+std::string BackgroundGrid(const TextScreen& screen, int left, int top, int right,
+                           int bottom) {
+  return Grid(screen, left, top, right, bottom, [](const platform::Cell& c, std::string& out) {
+    out += HexDigit(platform::Background(c.attr));
+  });
+}
+
+std::string ColorGrid(const TextScreen& screen, int left, int top, int right, int bottom) {
+  return Grid(screen, left, top, right, bottom, [](const platform::Cell& c, std::string& out) {
+    out += HexDigit(platform::Background(c.attr));
+    out += HexDigit(platform::Foreground(c.attr));
+  });
+}
+
+}  // namespace testing_support

@@ -1,0 +1,131 @@
+// A console device for tests: keys come from a list given up front (running out of them
+// fails the test loudly instead of hanging), and every update, tone and flush is recorded.
+// Also reads a TextScreen as plain text rows and colour grids, and names key codes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/text_screen.h"
+
+namespace testing_support {
+
+// Key codes as the console delivers them: a plain key is its code, an extended key is 0
+// followed by its scan code.
+using KeyCodes = std::vector<uint8_t>;
+
+// The codes of several keys one after the other: Keys({kDown, kDown, kEnter}).
+KeyCodes Keys(std::initializer_list<KeyCodes> keys);
+// Typed characters, each its own code: Keys({Text("150"), kEnter}).
+KeyCodes Text(std::string_view characters);
+// One plain code, for keys without a name below: Key('Q').
+inline KeyCodes Key(uint8_t code) { return {code}; }
+// One extended key: Extended(59) is F1.
+inline KeyCodes Extended(uint8_t scan) { return {0, scan}; }
+
+inline const KeyCodes kEnter = {13};
+inline const KeyCodes kEsc = {27};
+inline const KeyCodes kBackspace = {8};
+inline const KeyCodes kTab = {9};
+inline const KeyCodes kShiftTab = {0, 15};
+inline const KeyCodes kUp = {0, 72};
+inline const KeyCodes kDown = {0, 80};
+inline const KeyCodes kLeft = {0, 75};
+inline const KeyCodes kRight = {0, 77};
+inline const KeyCodes kHome = {0, 71};
+inline const KeyCodes kEnd = {0, 79};
+inline const KeyCodes kPgUp = {0, 73};
+inline const KeyCodes kPgDn = {0, 81};
+inline const KeyCodes kIns = {0, 82};
+inline const KeyCodes kDel = {0, 83};
+inline const KeyCodes kF1 = {0, 59};
+inline const KeyCodes kF2 = {0, 60};
+inline const KeyCodes kF10 = {0, 68};
+inline const KeyCodes kShiftF6 = {0, 89};
+inline const KeyCodes kAlt2 = {0, 121};
+inline const KeyCodes kAltF7 = {0, 110};
+
+// Key codes by name, for failure messages: {0, 89, 13, 'a'} is "Shift+F6, Enter, 'a'".
+// A 0 with nothing after it is "0 (alone)"; an unnamed scan code is "Ext(200)".
+std::string DescribeKeys(const KeyCodes& codes);
+// The name of one extended key's scan code ("Shift+F6"), or "" when it has none.
+std::string ScanCodeName(uint8_t scan);
+
+// Thrown (after a test failure is recorded) when the program asks for more keys than the
+// test gave it, so that the program under test stops instead of waiting forever.
+struct KeysExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class ScriptedConsole : public platform::ConsoleDevice {
+ public:
+  struct ToneCall {
+    int hz;
+    int ms;
+    friend bool operator==(const ToneCall&, const ToneCall&) = default;
+  };
+
+  explicit ScriptedConsole(KeyCodes keys = {});
+
+  // More keys after those already given.
+  void AddKeys(const KeyCodes& keys);
+
+  void Present(const platform::TextScreen& screen) override;
+  uint8_t ReadKeyCode() override;
+  void Tone(int hz, int ms) override;
+
+  // Called on every Present with the screen shown, e.g. to keep snapshots.
+  void OnPresent(std::function<void(const platform::TextScreen&)> observer) {
+    on_present_ = std::move(observer);
+  }
+
+  int present_count() const { return present_count_; }
+  // The screen as last presented (a blank screen before the first Present).
+  const platform::TextScreen& last_presented() const { return last_presented_; }
+  // Presents that no key read followed: the console's explicit flushes (and a final one).
+  int flush_count() const { return flushes_ + (present_unread_ ? 1 : 0); }
+  const std::vector<ToneCall>& tones() const { return tones_; }
+  size_t keys_read() const { return next_key_; }
+  size_t keys_left() const { return keys_.size() - next_key_; }
+
+ private:
+  KeyCodes keys_;
+  size_t next_key_ = 0;
+  int present_count_ = 0;
+  int flushes_ = 0;
+  bool present_unread_ = false;
+  platform::TextScreen last_presented_;
+  std::vector<ToneCall> tones_;
+  std::function<void(const platform::TextScreen&)> on_present_;
+};
+
+// The characters of a rectangle of the screen (screen coordinates, 1-based, inclusive),
+// one row per line, each line ending in '\n'. Bytes as stored (code page 437).
+std::string ScreenText(const platform::TextScreen& screen, int left = 1, int top = 1,
+                       int right = platform::kScreenWidth,
+                       int bottom = platform::kScreenHeight);
+// The same with every byte shown as its glyph in UTF-8 (═ for 205), for readable goldens.
+std::string ScreenGlyphs(const platform::TextScreen& screen, int left = 1, int top = 1,
+                         int right = platform::kScreenWidth,
+                         int bottom = platform::kScreenHeight);
+// The colours of a rectangle, one hex digit per cell, laid out like ScreenText: the
+// foreground (0-F) or the background (0-7) of each cell.
+std::string ForegroundGrid(const platform::TextScreen& screen, int left = 1, int top = 1,
+                           int right = platform::kScreenWidth,
+                           int bottom = platform::kScreenHeight);
+std::string BackgroundGrid(const platform::TextScreen& screen, int left = 1, int top = 1,
+                           int right = platform::kScreenWidth,
+                           int bottom = platform::kScreenHeight);
+// Both colours, two hex digits per cell (background then foreground, the DOS attribute
+// byte: "70" is black on light grey).
+std::string ColorGrid(const platform::TextScreen& screen, int left = 1, int top = 1,
+                      int right = platform::kScreenWidth,
+                      int bottom = platform::kScreenHeight);
+
+}  // namespace testing_support

@@ -1,0 +1,158 @@
+// The console over a device: updates before key reads and on flushes, the break key, and
+// where a run-time error report appears.
+
+#include "platform/console.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/program_end.h"
+#include "tests/support/scripted_console.h"
+
+namespace platform {
+namespace {
+
+using testing_support::Keys;
+using testing_support::KeysExhausted;
+using testing_support::kUp;
+using testing_support::ScreenText;
+using testing_support::ScriptedConsole;
+
+TEST(ConsoleTest, ShowsTheScreenBeforeEveryKeyReadAndOnFlush) {
+  ScriptedConsole device(Keys({kUp, {13}}));
+  Console console(device);
+  console.Write("Hello");
+  EXPECT_EQ(device.present_count(), 0) << "writing alone shows nothing";
+  EXPECT_EQ(console.ReadKey(), 0);
+  EXPECT_EQ(ScreenText(device.last_presented(), 1, 1, 6, 1), "Hello \n");
+  console.Write('!');
+  EXPECT_EQ(console.ReadKey(), 72);
+  EXPECT_EQ(ScreenText(device.last_presented(), 1, 1, 6, 1), "Hello!\n");
+  EXPECT_EQ(console.ReadKey(), 13);
+  EXPECT_EQ(device.flush_count(), 0);
+  console.Write('.');
+  console.Flush();
+  EXPECT_EQ(device.flush_count(), 1);
+  EXPECT_EQ(device.present_count(), 4);
+  console.Tone(440, 90);
+  EXPECT_EQ(device.tones(), (std::vector<ScriptedConsole::ToneCall>{{440, 90}}));
+}
+
+struct BreakCase {
+  const char* name;
+  std::function<void(Console&)> operation;
+};
+
+class BreakKey : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(BreakKey, WritesCaretCAtTheCursorShowsItAndEndsWith255) {
+  ScopedEndCapture capture;
+  ScriptedConsole device;  // no keys: a key read would fail the test
+  Console console(device);
+  console.SetColors(14, 1);
+  console.GotoXY(5, 3);
+  console.Write("abc");
+  RequestBreak();
+  try {
+    GetParam().operation(console);
+    ADD_FAILURE() << "the program went on after the break";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 255);
+  }
+  EXPECT_FALSE(BreakRequested());
+  const TextScreen& shown = device.last_presented();
+  EXPECT_EQ(ScreenText(shown, 1, 3, 12, 3), "    abc^C   \n");
+  EXPECT_EQ(shown.At(8, 3).attr, MakeAttribute(14, 1)) << "written in the current colours";
+  EXPECT_EQ(shown.cursor_column(), 1);
+  EXPECT_EQ(shown.cursor_row(), 4);
+  EXPECT_EQ(ScreenText(console.screen(), 1, 3, 12, 3), "    abc^C   \n")
+      << "the interrupted operation itself must not run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BreakKey,
+    ::testing::Values(BreakCase{"Write", [](Console& c) { c.Write("xyz"); }},
+                      BreakCase{"WriteChar", [](Console& c) { c.Write('x'); }},
+                      BreakCase{"ReadKey", [](Console& c) { c.ReadKey(); }},
+                      BreakCase{"Flush", [](Console& c) { c.Flush(); }},
+                      BreakCase{"NewLine", [](Console& c) { c.NewLine(); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A break that arrives while the console waits for a key.
+class BreakWhileWaiting : public ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  uint8_t ReadKeyCode() override {
+    const uint8_t code = ScriptedConsole::ReadKeyCode();
+    RequestBreak();
+    return code;
+  }
+};
+
+TEST(ConsoleTest, BreakWhileWaitingForAKeyEndsBeforeTheKeyIsDelivered) {
+  ScopedEndCapture capture;
+  BreakWhileWaiting device(Keys({{13}}));
+  Console console(device);
+  console.Write("Save? ");
+  try {
+    console.ReadKey();
+    ADD_FAILURE() << "the key was delivered after a break";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 255);
+  }
+  EXPECT_EQ(ScreenText(device.last_presented(), 1, 1, 9, 2), "Save? ^C \n         \n");
+}
+
+TEST(ConsoleTest, ReportBeforeAnythingIsDrawnGoesPlainlyToStandardOutput) {
+  ScopedEndCapture capture;
+  ScriptedConsole device;
+  Console console(device);
+  console.SetColors(15, 1);  // colours and windows alone draw nothing
+  console.SetWindow(10, 10, 20, 20);
+  ::testing::internal::CaptureStdout();
+  try {
+    RunTimeError(2, CheckSite{0x1A2B, 0x42});
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 2);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Runtime error 002 at 1A2B:0042.\n");
+  EXPECT_EQ(device.present_count(), 0) << "the terminal must stay untouched";
+}
+
+TEST(ConsoleTest, ReportAfterDrawingIsWrittenAtTheCursorAndShownAtOnce) {
+  ScopedEndCapture capture;
+  ScriptedConsole device;
+  Console console(device);
+  console.ClearWindow();
+  console.GotoXY(1, 24);
+  console.Write("Saving");
+  ::testing::internal::CaptureStdout();
+  try {
+    RunTimeError(101, CheckSite{0x00FF, 0x0010});
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 101);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  const TextScreen& shown = device.last_presented();
+  EXPECT_EQ(shown.RowText(24).substr(0, 40), "SavingRuntime error 101 at 00FF:0010.   ");
+  EXPECT_EQ(shown.cursor_column(), 1);
+  EXPECT_EQ(shown.cursor_row(), 25);
+}
+
+TEST(ScriptedConsoleTest, RunningOutOfKeysFailsLoudlyInsteadOfWaiting) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ScriptedConsole device(Keys({kUp}));
+        Console console(device);
+        console.ReadKey();
+        console.ReadKey();
+        EXPECT_THROW(console.ReadKey(), KeysExhausted);
+      },
+      "all 2 key codes of the test were used (Up)");
+}
+
+}  // namespace
+}  // namespace platform
