@@ -149,8 +149,8 @@ void WriteValuesFile(const ValueTable& table, const platform::Folder& folder) {
 
 Record EncodeRecord(const ValueTable& table) {
   Record record{};
-  // The accessors hand out writable pointers; here they are only read.
-  ValueTable& source = const_cast<ValueTable&>(table);
+  // The accessors hand out writable pointers, so they are given a copy to read.
+  ValueTable source = table;
   for (const Field& field : kFields) {
     const size_t offset = static_cast<size_t>(field.offset);
     // The length byte goes out as stored, even above the width: a damaged byte read from
