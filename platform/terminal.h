@@ -3,11 +3,26 @@
 // sequences, code page 437 as UTF-8), keys through the KeyDecoder.
 #pragma once
 
+#include <termios.h>
+
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
 
 namespace platform {
+
+// The colour depth to draw with, from the terminal's names: COLORTERM set, or a TERM of a
+// known 16-colour family (xterm*, screen*, tmux*, rxvt*, kitty, alacritty, foot, ... and
+// every *256color/*direct/*16color), gives 16 colours; the Linux console ("linux", where
+// bold is bright, as on DOS) and anything unknown (vt100, ansi, dumb, unset) get 8 colours
+// with bold for bright.
+ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm);
 
 class Terminal : public ConsoleDevice {
  public:
@@ -15,16 +30,63 @@ class Terminal : public ConsoleDevice {
     // Show light grey on black (the attribute of a screen nobody coloured) in the
     // terminal's own default colours. The reset tool sets no colours and uses this.
     bool default_colors = false;
+    // The colour depth; unset: ColorDepthFor($TERM, $COLORTERM).
+    std::optional<ColorDepth> depth;
   };
 
+  // Exit code when standard input or output is not a terminal.
+  static constexpr int kNoTerminalExitCode = 1;
+
   // The controlling terminal on standard input and output. Without one, the program ends
-  // at once with a message on standard error and a non-zero exit code. Nothing is sent to
-  // the terminal until the first Present or key read, so a program that ends before
-  // drawing leaves the terminal exactly as it found it.
+  // at once (EndProgram) with a message on standard error and kNoTerminalExitCode. Nothing
+  // is sent to the terminal until the first Present or key read, so a program that ends
+  // before drawing leaves the terminal exactly as it found it. Arms the break key (SIGINT
+  // sets the break flag) and watches SIGTERM, SIGHUP, SIGTSTP, SIGCONT and SIGWINCH.
+  // Installs an end hook that restores the terminal. One Terminal at a time.
   static std::unique_ptr<Terminal> Open(Options options);
   static std::unique_ptr<Terminal> Open() { return Open(Options{}); }
 
-  ~Terminal() override = default;
+  // Restores the terminal (see Restore) and gives back the signals and the end hook.
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Shows `screen` in one write, entering raw mode first if need be. On a terminal
+  // smaller than 80 x 25 a notice of the sizes is shown instead, until it is resized.
+  void Present(const TextScreen& screen) override;
+  // Waits for the next key code. Keys wait while the terminal is too small. Returns 0 at
+  // once when a break is pending (Ctrl+C): the console acts on it (CheckBreak) right after
+  // the read, before using the code. SIGTERM and SIGHUP end the program here (and in
+  // Present) with 128 + the signal's number; Ctrl+Z suspends with the terminal restored,
+  // and a continue enters raw mode again and repaints everything; a resize repaints.
+  uint8_t ReadKeyCode() override;
+  // The terminal bell, then the full wait (a terminal has no tone of its own).
+  void Tone(int hz, int ms) override;
+
+  // Hands the terminal back: colours reset, cursor shown where the console's cursor is,
+  // a line end when that is not the start of a line (so the shell's prompt starts on a
+  // fresh line), terminal settings exactly as they were. Idempotent; does nothing if raw
+  // mode was never entered.
+  void Restore() { Restore(Renderer::Exit::kAtCursor); }
+
+ private:
+  explicit Terminal(Options options);
+  void Restore(Renderer::Exit exit);
+  void EnterRawMode();
+  void ReadTerminalSize();
+  void HandleSignals();
+  void Suspend();
+  void RepaintLast();
+  void WriteOut(std::string_view bytes);
+  [[noreturn]] void EndBySignal(int signal_number);
+
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::optional<TextScreen> last_screen_;
+  std::chrono::steady_clock::time_point last_byte_time_;
+  termios saved_{};
+  bool raw_ = false;
+  int wake_read_ = -1;
 };
 
 }  // namespace platform

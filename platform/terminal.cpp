@@ -1,0 +1,287 @@
+// The Terminal: raw mode, signals, the renderer's bytes out and the key decoder's codes in.
+
+#include "platform/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include "platform/program_end.h"
+
+namespace platform {
+namespace {
+
+// Set by the signal handlers, acted on by the Terminal at its next Present or key read.
+volatile std::sig_atomic_t ending_signal = 0;
+volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t resized = 0;
+// The write end of the pipe that wakes a waiting key read when a signal comes.
+volatile std::sig_atomic_t wake_write = -1;
+
+constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+
+void OnSignal(int signal_number) {
+  const int saved_errno = errno;
+  switch (signal_number) {
+    case SIGINT:
+      RequestBreak();
+      break;
+    case SIGTERM:
+    case SIGHUP:
+      ending_signal = signal_number;
+      break;
+    case SIGTSTP:
+      stop_requested = 1;
+      break;
+    case SIGCONT:
+      continued = 1;
+      break;
+    case SIGWINCH:
+      resized = 1;
+      break;
+    default:
+      break;
+  }
+  if (wake_write >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(wake_write, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+void Handle(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // Interrupted file writes go on; poll and nanosleep return EINTR regardless.
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+const char* ProgramName() {
+  return program_invocation_short_name != nullptr && *program_invocation_short_name != '\0'
+             ? program_invocation_short_name
+             : "This program";
+}
+
+std::string GetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+Terminal* active_terminal = nullptr;
+
+}  // namespace
+
+ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm) {
+  if (!colorterm.empty()) return ColorDepth::kSixteen;
+  for (std::string_view mark : {"256color", "direct", "16color", "truecolor"}) {
+    if (term.find(mark) != std::string_view::npos) return ColorDepth::kSixteen;
+  }
+  for (std::string_view family :
+       {"xterm", "screen", "tmux", "rxvt", "kitty", "alacritty", "foot", "vte", "gnome",
+        "konsole", "wezterm", "ghostty", "iterm", "contour", "ms-terminal", "st-", "putty"}) {
+    if (StartsWith(term, family)) return ColorDepth::kSixteen;
+  }
+  if (term == "st") return ColorDepth::kSixteen;
+  return ColorDepth::kEight;
+}
+
+std::unique_ptr<Terminal> Terminal::Open(Options options) {
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr,
+                 "%s: standard input and output must be a terminal: it draws a full "
+                 "screen and reads single keys.\n",
+                 ProgramName());
+    EndProgram(kNoTerminalExitCode);
+  }
+  return std::unique_ptr<Terminal>(new Terminal(std::move(options)));
+}
+
+Terminal::Terminal(Options options)
+    : renderer_(RenderOptions{
+          options.depth.value_or(ColorDepthFor(GetEnv("TERM"), GetEnv("COLORTERM"))),
+          options.default_colors, ProgramName()}) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake_read_ = fds[0];
+    wake_write = fds[1];
+  }
+  ending_signal = 0;
+  stop_requested = 0;
+  continued = 0;
+  resized = 0;
+  for (const int signal_number : kWatchedSignals) Handle(signal_number, OnSignal);
+  active_terminal = this;
+  SetEndHook([this](int /*exit_code*/) { Restore(); });
+}
+
+Terminal::~Terminal() {
+  Restore();
+  SetEndHook(nullptr);
+  for (const int signal_number : kWatchedSignals) Handle(signal_number, SIG_DFL);
+  if (wake_read_ >= 0) {
+    const int write_end = wake_write;
+    wake_write = -1;
+    ::close(write_end);
+    ::close(wake_read_);
+  }
+  if (active_terminal == this) active_terminal = nullptr;
+}
+
+void Terminal::EnterRawMode() {
+  if (raw_) return;
+  if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+  termios raw = saved_;
+  // No echo, no line editing, no literal-next or discard keys; ISIG stays, so Ctrl+C is
+  // SIGINT (the break key) and Ctrl+Z suspends. Ctrl+\ is a key here, not SIGQUIT: a quit
+  // would leave the terminal raw.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  raw_ = true;
+  ReadTerminalSize();
+}
+
+void Terminal::ReadTerminalSize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    renderer_.SetTerminalSize(size.ws_col, size.ws_row);
+  }
+}
+
+void Terminal::Restore(Renderer::Exit exit) {
+  if (!raw_) return;
+  std::string out;
+  if (renderer_.Leave(exit, out)) out += "\r\n";
+  WriteOut(out);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+  raw_ = false;
+}
+
+void Terminal::WriteOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone; SIGHUP follows
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+void Terminal::Present(const TextScreen& screen) {
+  HandleSignals();
+  EnterRawMode();
+  last_screen_ = screen;
+  std::string out;
+  renderer_.Update(screen, out);
+  WriteOut(out);
+}
+
+void Terminal::RepaintLast() {
+  ReadTerminalSize();
+  renderer_.Invalidate();
+  if (!last_screen_) return;
+  std::string out;
+  renderer_.Update(*last_screen_, out);
+  WriteOut(out);
+}
+
+void Terminal::EndBySignal(int signal_number) {
+  // A program ended from outside leaves its picture whole, the prompt below it.
+  Restore(Renderer::Exit::kBelowScreen);
+  EndProgram(128 + signal_number);
+}
+
+void Terminal::Suspend() {
+  Restore(Renderer::Exit::kBelowScreen);
+  Handle(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);  // stops here until a continue
+  Handle(SIGTSTP, OnSignal);
+  continued = 1;
+}
+
+void Terminal::HandleSignals() {
+  if (ending_signal != 0) EndBySignal(ending_signal);
+  if (stop_requested != 0) {
+    stop_requested = 0;
+    if (raw_) Suspend();
+  }
+  if (continued != 0 || resized != 0) {
+    const bool was_continued = continued != 0;
+    continued = 0;
+    resized = 0;
+    if (was_continued && last_screen_) EnterRawMode();
+    if (raw_) RepaintLast();
+  }
+}
+
+uint8_t Terminal::ReadKeyCode() {
+  EnterRawMode();
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    HandleSignals();
+    if (BreakRequested()) return 0;
+    const bool keys_wait = renderer_.TooSmall();
+    if (!keys_wait && decoder_.HasCode()) return decoder_.NextCode();
+
+    int timeout_ms = -1;
+    if (!keys_wait && decoder_.Waiting()) {
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              Clock::now() - last_byte_time_)
+                              .count();
+      if (waited >= KeyDecoder::kEscTimeoutMs) {
+        decoder_.Elapsed(static_cast<int>(waited));
+        continue;
+      }
+      timeout_ms = KeyDecoder::kEscTimeoutMs - static_cast<int>(waited);
+    }
+
+    pollfd fds[2] = {{wake_read_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int count = ::poll(fds, keys_wait ? 1 : 2, timeout_ms);
+    if (count < 0) continue;  // EINTR: the signal flags are looked at first
+    if ((fds[0].revents & POLLIN) != 0) {
+      char drain[64];
+      while (::read(wake_read_, drain, sizeof drain) > 0) {
+      }
+    }
+    if (!keys_wait && fds[1].revents != 0) {
+      uint8_t bytes[256];
+      const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+      if (got > 0) {
+        for (ssize_t i = 0; i < got; ++i) decoder_.Add(bytes[i]);
+        last_byte_time_ = Clock::now();
+        if (decoder_.TakeBreak()) RequestBreak();
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        EndBySignal(SIGHUP);  // the terminal is gone
+      }
+    }
+  }
+}
+
+void Terminal::Tone(int /*hz*/, int ms) {
+  WriteOut("\a");
+  timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  timespec left{};
+  while (::nanosleep(&wait, &left) != 0 && errno == EINTR) wait = left;
+}
+
+}  // namespace platform
