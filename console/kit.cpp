@@ -1,0 +1,131 @@
+// The UI kit on the console: every routine works on the console's current window, colours
+// and cursor and leaves them as its header comment says.
+
+#include "console/kit.h"
+
+#include <algorithm>
+
+namespace console {
+
+namespace {
+
+// Item texts, questions and other texts are Pascal strings of at most 255 characters.
+constexpr size_t kMaxText = 255;
+
+void DrawItem(Console& con, int fg, int bg, int x, int y, uint8_t item,
+              const MenuItemList& items) {
+  SetColors(con, fg, bg);
+  WriteAt(con, x, y + item - 1, items[static_cast<size_t>(item - 1)]);
+}
+
+// One step of MenuChoose: the current item back to normal, the selection moved for Up or
+// Down (wrapping at both ends), the new item highlighted. Any other code only redraws the
+// current item in place, so the 0 of an extended key changes nothing visible.
+void MoveHighlight(Console& con, int fg, int bg, int hi_fg, int hi_bg, int x, int y,
+                   int count, uint8_t& selection, uint8_t key, const MenuItemList& items) {
+  DrawItem(con, fg, bg, x, y, selection, items);
+  if (key == kUp) {
+    selection = selection == 1 ? static_cast<uint8_t>(count)
+                               : static_cast<uint8_t>(selection - 1);
+  } else if (key == kDown) {
+    selection = selection == count ? uint8_t{1} : static_cast<uint8_t>(selection + 1);
+  }
+  DrawItem(con, hi_fg, hi_bg, x, y, selection, items);
+}
+
+}  // namespace
+
+void PlayTone(Console& con, int hz, int ms) { con.Tone(hz, ms); }
+
+void SetColors(Console& con, int fg, int bg) { con.SetColors(fg, bg); }
+
+void PutCharAt(Console& con, int x, int y, uint8_t ch) {
+  con.GotoXY(x, y);
+  con.Write(ch);
+}
+
+void WriteAt(Console& con, int x, int y, std::string_view text) {
+  con.GotoXY(x, y);
+  con.Write(text.substr(0, kMaxText));
+}
+
+void ClearWindow(Console& con, int fg, int bg, int left, int top, int right, int bottom) {
+  SetColors(con, fg, bg);
+  con.SetWindow(left, top, right, bottom);
+  con.ClearWindow();
+}
+
+void ParkCursor(Console& con, int x, int y, int colour) {
+  SetColors(con, colour, colour);
+  PutCharAt(con, x, y, ' ');
+  con.GotoXY(x, y);
+}
+
+void DrawBox(Console& con, int fg, int bg, int left, int top, int width, int height,
+             bool frame, bool shadow) {
+  const int right = left + width - 1;
+  const int bottom = top + height - 1;
+  con.SetWindow(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+  if (shadow) ClearWindow(con, 0, 0, left + 2, top + 1, right + 2, bottom + 1);
+  ClearWindow(con, fg, bg, left, top, right, bottom);
+  con.SetWindow(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+  if (frame) {
+    for (int x = left + 1; x <= right - 1; ++x) {
+      PutCharAt(con, x, top, 205);
+      PutCharAt(con, x, bottom, 205);
+    }
+    for (int y = top + 1; y <= bottom - 1; ++y) {
+      PutCharAt(con, left, y, 186);
+      PutCharAt(con, right, y, 186);
+    }
+    PutCharAt(con, left, top, 201);
+    PutCharAt(con, right, top, 187);
+    PutCharAt(con, left, bottom, 200);
+    PutCharAt(con, right, bottom, 188);
+  }
+  con.SetWindow(left + 1, top + 1, right - 1, bottom - 1);
+  SetColors(con, fg, bg);
+}
+
+void MenuChoose(Console& con, int fg, int bg, int hi_fg, int hi_bg, int x, int y, int count,
+                uint8_t& selection, uint8_t& key, const MenuItemList& items) {
+  count = std::clamp(count, 1, static_cast<int>(items.size()));
+  // A selection outside the menu (never passed by the screens) starts on the first item.
+  if (selection < 1 || selection > count) selection = 1;
+  DrawItem(con, hi_fg, hi_bg, x, y, selection, items);
+  for (;;) {
+    ParkCursor(con, x, y + selection - 1, hi_bg);
+    key = con.ReadKey();
+    if (key == kEnter || key == kEsc) break;
+    MoveHighlight(con, fg, bg, hi_fg, hi_bg, x, y, count, selection, key, items);
+  }
+  if (key == kEsc) {
+    DrawItem(con, fg, bg, x, y, selection, items);
+    selection = static_cast<uint8_t>(count);
+    DrawItem(con, hi_fg, hi_bg, x, y, selection, items);
+  }
+}
+
+bool AskYesNo(Console& con, int fg, int bg, int left, int top, std::string_view question) {
+  question = question.substr(0, kMaxText);
+  DrawBox(con, fg, bg, left, top, static_cast<int>(question.size()) + 4, 3, /*frame=*/true,
+          /*shadow=*/true);
+  WriteAt(con, 2, 1, question);
+  ParkCursor(con, 1, 1, bg);
+  for (;;) {
+    switch (con.ReadKey()) {
+      case kEnter:
+      case 'Y':
+      case 'y':
+        return true;
+      case kEsc:
+      case 'N':
+      case 'n':
+        return false;
+      default:
+        break;  // anything else is ignored without a sound
+    }
+  }
+}
+
+}  // namespace console
