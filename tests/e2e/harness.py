@@ -250,7 +250,10 @@ class Session:
         return parse_sgr_screen(out, self.width, self.height, with_attrs)
 
     def cursor(self):
-        """Cursor(col, row, visible), column and row counted from 1."""
+        """Cursor(col, row, visible), column and row counted from 1.
+
+        Once the program has ended tmux reports no cursor: `visible` is then always False.
+        """
         x, y, flag = self.display("#{cursor_x} #{cursor_y} #{cursor_flag}").split()
         return Cursor(int(x) + 1, int(y) + 1, flag == "1")
 

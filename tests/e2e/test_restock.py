@@ -126,39 +126,39 @@ class RestockTest(harness.E2ETestCase):
 
     def test_access_denied_ends_at_the_first_dot(self):
         old = b"old user.con\r\n"
+        # Run as nobody, a read-only file is refused although the tests run as root.
+        os.chmod(self.tmp, 0o755)
 
-        def read_only_file():
-            self.write("user.con", old)
-            os.chmod(self.path("user.con"), 0o444)
-            self.make_accessible_to_nobody()
+        def read_only_file(folder):
+            os.chmod(folder, 0o777)
+            with open(os.path.join(folder, "user.con"), "wb") as f:
+                f.write(old)
+            os.chmod(os.path.join(folder, "user.con"), 0o444)
             return self.UNPRIVILEGED
 
-        def directory_in_the_way():
-            os.mkdir(self.path("user.con"))
+        def directory_in_the_way(folder):
+            os.mkdir(os.path.join(folder, "user.con"))
             return []
 
-        for case, setup in [("read-only user.con", read_only_file),
-                            ("directory named user.con", directory_in_the_way)]:
+        for case, setup in [("read-only", read_only_file), ("directory", directory_in_the_way)]:
             with self.subTest(case):
-                prefix = setup()
-                s = self.start_restock(prefix=prefix)
+                folder = self.path(case)
+                os.mkdir(folder)
+                s = self.start_restock(cwd=folder, prefix=setup(folder))
                 s.send_keys("y")
                 self.assertEqual(s.wait_exit(timeout=20), 5)
                 rows = s.screen()
+                self.assertEqual(rows[0].rstrip(), answered(1, "Y"))
                 self.assertRegex(rows[1].rstrip(),
                                  "^" + re.escape("Reseting USER.CON.") + REPORT % 5 + "$")
-                self.assertEqual(rows[0].rstrip(), answered(1, "Y"))
                 # No further question.
                 self.assertEqual([r.strip() for r in rows[2:]], [""] * 23)
-                self.assertEqual(os.listdir(self.tmp), ["user.con"])
-                if os.path.isdir(self.path("user.con")):
-                    self.assertEqual(os.listdir(self.path("user.con")), [])
-                    os.rmdir(self.path("user.con"))
+                self.assertEqual(os.listdir(folder), ["user.con"])
+                target = os.path.join(folder, "user.con")
+                if case == "directory":
+                    self.assertEqual(os.listdir(target), [])
                 else:
-                    self.assertEqual(harness.read_bytes(self.path("user.con")), old)
-                    os.chmod(self.path("user.con"), 0o644)
-                    os.remove(self.path("user.con"))
-                s.kill()
+                    self.assertEqual(harness.read_bytes(target), old)
 
     def test_full_disk_while_writing_game_con(self):
         folder = self.path("small")
