@@ -1,0 +1,429 @@
+// Terminal input to DOS key codes: the key tables and the sequence reader.
+
+#include "platform/key_decoder.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+// The keys that terminals send as sequences, in the order of kKeyCodes.
+enum Key : uint8_t {
+  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kNoKey,
+};
+
+// The DOS scan code of each key plain, with Shift, with Ctrl and with Alt. With more than
+// one of them held, Alt counts before Ctrl and Ctrl before Shift, as the BIOS did.
+struct KeyCodes {
+  uint8_t plain, shift, ctrl, alt;
+};
+constexpr std::array<KeyCodes, kNoKey> kKeyCodes = {{
+    {71, 71, 119, 151},   // Home
+    {72, 72, 141, 152},   // Up
+    {73, 73, 132, 153},   // PgUp
+    {75, 75, 115, 155},   // Left
+    {77, 77, 116, 157},   // Right
+    {79, 79, 117, 159},   // End
+    {80, 80, 145, 160},   // Down
+    {81, 81, 118, 161},   // PgDn
+    {82, 82, 146, 162},   // Ins
+    {83, 83, 147, 163},   // Del
+    {59, 84, 94, 104},    // F1
+    {60, 85, 95, 105},    // F2
+    {61, 86, 96, 106},    // F3
+    {62, 87, 97, 107},    // F4
+    {63, 88, 98, 108},    // F5
+    {64, 89, 99, 109},    // F6
+    {65, 90, 100, 110},   // F7
+    {66, 91, 101, 111},   // F8
+    {67, 92, 102, 112},   // F9
+    {68, 93, 103, 113},   // F10
+    {133, 135, 137, 139}, // F11
+    {134, 136, 138, 140}, // F12
+}};
+
+struct Modifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// xterm's modifier parameter: 1 + Shift(1) + Alt(2) + Ctrl(4) + Meta(8), Meta read as Alt.
+Modifiers FromParameter(int parameter) {
+  Modifiers m;
+  if (parameter < 2) return m;
+  const int bits = parameter - 1;
+  m.shift = (bits & 1) != 0;
+  m.alt = (bits & 2) != 0 || (bits & 8) != 0;
+  m.ctrl = (bits & 4) != 0;
+  return m;
+}
+
+uint8_t ScanFor(Key key, Modifiers m) {
+  const KeyCodes& codes = kKeyCodes[key];
+  if (m.alt) return codes.alt;
+  if (m.ctrl) return codes.ctrl;
+  if (m.shift) return codes.shift;
+  return codes.plain;
+}
+
+// The number in ESC [ n ~ (also with rxvt's finals ^ $ @). rxvt and the Linux console
+// send Shift+F3 to Shift+F10 as the function keys F13 to F20 (25 to 34); their Shift+F1
+// and Shift+F2 are F11 and F12 and cannot be told apart from those.
+struct TildeKey {
+  Key key;
+  bool shift;
+};
+TildeKey FromTildeNumber(int n) {
+  switch (n) {
+    case 1: case 7: return {kHome, false};
+    case 2: return {kIns, false};
+    case 3: return {kDel, false};
+    case 4: case 8: return {kEnd, false};
+    case 5: return {kPgUp, false};
+    case 6: return {kPgDn, false};
+    case 11: case 12: case 13: case 14: case 15:
+      return {static_cast<Key>(kF1 + (n - 11)), false};
+    case 17: case 18: case 19: case 20: case 21:
+      return {static_cast<Key>(kF6 + (n - 17)), false};
+    case 23: return {kF11, false};
+    case 24: return {kF12, false};
+    case 25: return {kF3, true};
+    case 26: return {kF4, true};
+    case 28: return {kF5, true};
+    case 29: return {kF6, true};
+    case 31: case 32: case 33: case 34:
+      return {static_cast<Key>(kF7 + (n - 31)), true};
+    default: return {kNoKey, false};
+  }
+}
+
+// The final letter of ESC [ 1 ; m X and ESC O m X.
+Key FromLetter(uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': return kF1;
+    case 'Q': return kF2;
+    case 'R': return kF3;
+    case 'S': return kF4;
+    default: return kNoKey;
+  }
+}
+
+// rxvt's lower-case arrows: ESC [ a-d with Shift, ESC O a-d with Ctrl.
+Key FromLowerArrow(uint8_t final_byte) {
+  switch (final_byte) {
+    case 'a': return kUp;
+    case 'b': return kDown;
+    case 'c': return kRight;
+    case 'd': return kLeft;
+    default: return kNoKey;
+  }
+}
+
+// The scan code of a letter key, for Alt+letter (Alt+Q is 16, Alt+A 30, Alt+Z 44).
+constexpr std::array<uint8_t, 26> kLetterScan = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
+};
+
+// Numbers of a parameter string "1;5"; an empty field is 0. False when it holds anything
+// but digits and semicolons (private or intermediate bytes: not a key).
+bool ParseParameters(const std::string& text, std::vector<int>& numbers) {
+  numbers.assign(1, 0);
+  for (const char c : text) {
+    if (c == ';') {
+      numbers.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      int& n = numbers.back();
+      if (n < 10000) n = n * 10 + (c - '0');
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr size_t kMaxParameterBytes = 16;
+
+}  // namespace
+
+void KeyDecoder::EmitExtended(uint8_t scan) {
+  if (scan == 0) return;  // a combination DOS had no code for
+  codes_.push_back(0);
+  codes_.push_back(scan);
+}
+
+void KeyDecoder::Add(uint8_t byte) {
+  switch (state_) {
+    case State::kGround:
+      Ground(byte);
+      return;
+    case State::kUtf8:
+      Utf8Byte(byte);
+      return;
+    case State::kEsc:
+    case State::kEscEsc: {
+      const bool prefixed = state_ == State::kEscEsc;
+      if (byte == '[' || byte == 'O') {
+        state_ = byte == '[' ? State::kCsi : State::kSs3;
+        alt_ = prefixed;
+        overlong_ = false;
+        pending_.clear();
+      } else if (byte == 0x1B) {
+        if (prefixed) Emit(27);  // ESC ESC ESC: one Esc, and ESC ESC still open
+        state_ = State::kEscEsc;
+      } else {
+        if (prefixed) Emit(27);
+        state_ = State::kGround;
+        AltKey(byte);
+      }
+      return;
+    }
+    case State::kCsi:
+    case State::kSs3: {
+      const bool csi = state_ == State::kCsi;
+      if (csi && byte == '[' && pending_.empty()) {
+        state_ = State::kLinuxF;
+        return;
+      }
+      // rxvt ends Shift+key sequences with '$', which is otherwise an intermediate byte.
+      const bool rxvt_dollar = csi && byte == '$' && !pending_.empty() &&
+                               pending_.find_first_not_of("0123456789") == std::string::npos;
+      if (byte >= 0x20 && byte <= 0x3F && !rxvt_dollar) {
+        if (pending_.size() < kMaxParameterBytes) {
+          pending_ += static_cast<char>(byte);
+        } else {
+          overlong_ = true;
+        }
+      } else if ((byte >= 0x40 && byte <= 0x7E) || rxvt_dollar) {
+        state_ = State::kGround;
+        if (!overlong_) {
+          if (csi) {
+            Csi(byte);
+          } else {
+            Ss3(byte);
+          }
+        }
+      } else {
+        // Not part of a sequence: the broken sequence is dropped, the byte read afresh.
+        state_ = State::kGround;
+        Ground(byte);
+      }
+      return;
+    }
+    case State::kLinuxF:
+      if (byte >= 0x40 && byte <= 0x7E) {
+        state_ = State::kGround;
+        if (byte >= 'A' && byte <= 'E') {
+          Modifiers m;
+          m.alt = alt_;
+          EmitExtended(ScanFor(static_cast<Key>(kF1 + (byte - 'A')), m));
+        }
+      } else {
+        state_ = State::kGround;
+        Ground(byte);
+      }
+      return;
+  }
+}
+
+void KeyDecoder::Ground(uint8_t byte) {
+  const bool after_cr = after_cr_;
+  after_cr_ = byte == '\r';
+  if (byte == 0x1B) {
+    state_ = State::kEsc;
+  } else if (byte == '\n') {
+    if (!after_cr) Emit(13);  // CR LF is one Enter
+  } else if (byte == '\r') {
+    Emit(13);
+  } else if (byte == 0x03) {
+    break_ = true;
+  } else if (byte == 0x7F || byte == 0x08) {
+    Emit(8);
+  } else if (byte == 0x00) {
+    EmitExtended(3);  // Ctrl+@ (Ctrl+Space), as DOS gave it
+  } else if (byte < 0x7F) {
+    Emit(byte);  // Ctrl+letter 1-26, Tab, the other control keys, printable ASCII
+  } else {
+    StartUtf8(byte, false);
+  }
+}
+
+void KeyDecoder::AltKey(uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') {
+    EmitExtended(kLetterScan[byte - 'a']);
+  } else if (byte >= 'A' && byte <= 'Z') {
+    EmitExtended(kLetterScan[byte - 'A']);
+  } else if (byte >= '1' && byte <= '9') {
+    EmitExtended(static_cast<uint8_t>(120 + (byte - '1')));
+  } else if (byte >= 0x80) {
+    StartUtf8(byte, true);
+  } else {
+    switch (byte) {
+      case '0': EmitExtended(129); break;
+      case '-': EmitExtended(130); break;
+      case '=': EmitExtended(131); break;
+      case ']': EmitExtended(27); break;
+      case ';': EmitExtended(39); break;
+      case '\'': EmitExtended(40); break;
+      case '`': EmitExtended(41); break;
+      case '\\': EmitExtended(43); break;
+      case ',': EmitExtended(51); break;
+      case '.': EmitExtended(52); break;
+      case '/': EmitExtended(53); break;
+      case '\r': case '\n': EmitExtended(28); break;
+      case 0x7F: case 0x08: EmitExtended(14); break;
+      case ' ': Emit(' '); break;
+      case 0x03: break_ = true; break;
+      default: break;  // no DOS code: swallowed
+    }
+  }
+}
+
+void KeyDecoder::StartUtf8(uint8_t lead, bool drop) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    utf8_length_ = 2;
+    utf8_code_ = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    utf8_length_ = 3;
+    utf8_code_ = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    utf8_length_ = 4;
+    utf8_code_ = lead & 0x07u;
+  } else {
+    return;  // not a lead byte: dropped
+  }
+  utf8_left_ = utf8_length_ - 1;
+  utf8_drop_ = drop;
+  state_ = State::kUtf8;
+}
+
+void KeyDecoder::Utf8Byte(uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {
+    state_ = State::kGround;  // the unfinished character is dropped
+    Ground(byte);
+    return;
+  }
+  utf8_code_ = (utf8_code_ << 6) | (byte & 0x3Fu);
+  if (--utf8_left_ > 0) return;
+  state_ = State::kGround;
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  const char32_t code = utf8_code_;
+  if (utf8_drop_ || code < kLeast[utf8_length_] || code > 0x10FFFF ||
+      (code >= 0xD800 && code <= 0xDFFF)) {
+    return;
+  }
+  // Only the upper half: the glyphs of the control range (← is 27) must not become
+  // control keys.
+  const auto cp437 = UnicodeToCp437(code);
+  if (cp437 && *cp437 >= 0x80) Emit(*cp437);
+}
+
+void KeyDecoder::Csi(uint8_t final_byte) {
+  std::vector<int> p;
+  if (!ParseParameters(pending_, p)) return;
+  Modifiers m = FromParameter(p.size() >= 2 ? p[1] : 1);
+  m.alt = m.alt || alt_;
+  if (final_byte == 'Z') {
+    EmitExtended(15);  // Shift+Tab
+    return;
+  }
+  if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
+    const TildeKey k = FromTildeNumber(p[0]);
+    if (k.key == kNoKey) return;
+    m.shift = m.shift || k.shift || final_byte == '$' || final_byte == '@';
+    m.ctrl = m.ctrl || final_byte == '^' || final_byte == '@';
+    EmitExtended(ScanFor(k.key, m));
+    return;
+  }
+  Key key = FromLetter(final_byte);
+  if (key == kNoKey) {
+    key = FromLowerArrow(final_byte);
+    m.shift = true;
+  }
+  if (key != kNoKey) EmitExtended(ScanFor(key, m));
+}
+
+void KeyDecoder::Ss3(uint8_t final_byte) {
+  std::vector<int> p;
+  if (!ParseParameters(pending_, p)) return;
+  // ESC O 2 P (older xterm) or ESC O 1 ; 2 P: the last number is the modifier.
+  Modifiers m = FromParameter(p.back());
+  m.alt = m.alt || alt_;
+  if (final_byte == 'M') {
+    if (m.alt) {
+      EmitExtended(28);
+    } else {
+      Emit(13);  // keypad Enter
+    }
+    return;
+  }
+  // The keypad in application mode: ESC O j to y are * + , - . / 0-9, ESC O X is =.
+  if (final_byte >= 'j' && final_byte <= 'y') {
+    Emit(static_cast<uint8_t>("*+,-./0123456789"[final_byte - 'j']));
+    return;
+  }
+  if (final_byte == 'X') {
+    Emit('=');
+    return;
+  }
+  Key key = FromLetter(final_byte);
+  if (key == kNoKey) {
+    key = FromLowerArrow(final_byte);
+    m.ctrl = true;
+  }
+  if (key != kNoKey) EmitExtended(ScanFor(key, m));
+}
+
+void KeyDecoder::Elapsed(int elapsed_ms) {
+  if (elapsed_ms < kEscTimeoutMs) return;
+  after_cr_ = false;
+  const bool bare = pending_.empty() && !alt_ && !overlong_;
+  switch (state_) {
+    case State::kEsc:
+      Emit(27);
+      break;
+    case State::kEscEsc:
+      Emit(27);
+      Emit(27);
+      break;
+    case State::kCsi:
+      if (bare) EmitExtended(26);  // ESC [ and nothing more: Alt+[
+      break;
+    case State::kSs3:
+      if (bare) EmitExtended(24);  // ESC O and nothing more: Alt+O
+      break;
+    case State::kGround:
+    case State::kUtf8:
+    case State::kLinuxF:
+      break;  // an unfinished character or sequence is dropped
+  }
+  state_ = State::kGround;
+}
+
+bool KeyDecoder::Waiting() const { return state_ != State::kGround; }
+
+uint8_t KeyDecoder::NextCode() {
+  const uint8_t code = codes_.front();
+  codes_.pop_front();
+  return code;
+}
+
+bool KeyDecoder::TakeBreak() {
+  const bool was = break_;
+  break_ = false;
+  return was;
+}
+
+}  // namespace platform

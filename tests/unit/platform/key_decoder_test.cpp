@@ -1,0 +1,276 @@
+// Terminal bytes to DOS key codes, compared by key name so that a failure reads
+// "Shift+F6" and not "89".
+
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/scripted_console.h"
+
+namespace platform {
+namespace {
+
+using testing_support::DescribeKeys;
+using testing_support::KeyCodes;
+using testing_support::ScanCodeName;
+
+struct DecodeCase {
+  const char* name;
+  // Bursts of bytes; the Esc timeout passes after each burst but the last.
+  std::vector<std::string> bursts;
+  KeyCodes expected;  // after the last burst and then the timeout
+  // True when the last burst leaves something for the timeout to settle.
+  bool waits = false;
+};
+
+std::string Visible(const std::vector<std::string>& bursts) {
+  std::string out;
+  for (const std::string& burst : bursts) {
+    if (!out.empty()) out += " | ";
+    for (const char c : burst) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b == 0x1B) {
+        out += "ESC ";
+      } else if (b > 32 && b < 127) {
+        out += static_cast<char>(b);
+        out += ' ';
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X ", b);
+        out += hex;
+      }
+    }
+  }
+  return out;
+}
+
+KeyCodes Drain(KeyDecoder& decoder) {
+  KeyCodes codes;
+  while (decoder.HasCode()) codes.push_back(decoder.NextCode());
+  return codes;
+}
+
+const std::string E = "\x1B";
+
+const DecodeCase kCases[] = {
+    // Plain keys.
+    {"Letter", {"a"}, {'a'}},
+    {"PrintableRun", {"Q1 ~"}, {'Q', '1', ' ', '~'}},
+    {"EnterFromCR", {"\r"}, {13}},
+    {"EnterFromLF", {"\n"}, {13}},
+    {"CRLFIsOneEnter", {"\r\n"}, {13}},
+    {"TwoCRsAreTwoEnters", {"\r\r"}, {13, 13}},
+    {"LFCRIsTwoEnters", {"\n\r"}, {13, 13}},
+    {"BackspaceFromDEL", {"\x7F"}, {8}},
+    {"BackspaceFromBS", {"\x08"}, {8}},
+    {"Tab", {"\t"}, {9}},
+    {"CtrlA", {"\x01"}, {1}},
+    {"CtrlZ", {"\x1A"}, {26}},
+    {"CtrlCIsNoKey", {"x\x03y"}, {'x', 'y'}},
+    {"CtrlSpace", {std::string(1, '\0')}, {0, 3}},
+    // UTF-8.
+    {"EAcute", {"\xC3\xA9"}, {130}},
+    {"DoubleLine", {"\xE2\x95\x90"}, {205}},
+    {"FullBlock", {"\xE2\x96\x88"}, {219}},
+    {"NoBreakSpace", {"\xC2\xA0"}, {255}},
+    {"EuroNotInCodePageIsDropped", {"\xE2\x82\xAC" "x"}, {'x'}},
+    {"EmojiIsDropped", {"\xF0\x9F\x98\x80" "x"}, {'x'}},
+    {"ArrowGlyphIsNotEsc", {"\xE2\x86\x90" "x"}, {'x'}},
+    {"CutCharacterIsDropped", {"\xC3" "a"}, {'a'}},
+    {"StrayContinuationIsDropped", {"\xA9" "a"}, {'a'}},
+    {"OverlongIsDropped", {"\xC0\x80\xE0\x80\x80" "a"}, {'a'}},
+    // Cursor keys, normal and application mode.
+    {"Up", {E + "[A"}, {0, 72}},
+    {"Down", {E + "[B"}, {0, 80}},
+    {"Right", {E + "[C"}, {0, 77}},
+    {"Left", {E + "[D"}, {0, 75}},
+    {"Home", {E + "[H"}, {0, 71}},
+    {"End", {E + "[F"}, {0, 79}},
+    {"UpSS3", {E + "OA"}, {0, 72}},
+    {"DownSS3", {E + "OB"}, {0, 80}},
+    {"HomeSS3", {E + "OH"}, {0, 71}},
+    {"EndSS3", {E + "OF"}, {0, 79}},
+    {"HomeTilde", {E + "[1~"}, {0, 71}},
+    {"Ins", {E + "[2~"}, {0, 82}},
+    {"Del", {E + "[3~"}, {0, 83}},
+    {"EndTilde", {E + "[4~"}, {0, 79}},
+    {"PgUp", {E + "[5~"}, {0, 73}},
+    {"PgDn", {E + "[6~"}, {0, 81}},
+    {"HomeRxvt", {E + "[7~"}, {0, 71}},
+    {"EndRxvt", {E + "[8~"}, {0, 79}},
+    {"ShiftUpIsUp", {E + "[1;2A"}, {0, 72}},
+    {"CtrlLeft", {E + "[1;5D"}, {0, 115}},
+    {"CtrlRight", {E + "[1;5C"}, {0, 116}},
+    {"CtrlEnd", {E + "[1;5F"}, {0, 117}},
+    {"CtrlPgDn", {E + "[6;5~"}, {0, 118}},
+    {"CtrlHome", {E + "[1;5H"}, {0, 119}},
+    {"CtrlPgUp", {E + "[5;5~"}, {0, 132}},
+    {"CtrlShiftLeftIsCtrlLeft", {E + "[1;6D"}, {0, 115}},
+    {"AltUpByParameter", {E + "[1;3A"}, {0, 152}},
+    {"AltUpByPrefix", {E + E + "[A"}, {0, 152}},
+    {"RxvtShiftUp", {E + "[a"}, {0, 72}},
+    {"RxvtCtrlLeft", {E + "Od"}, {0, 115}},
+    {"RxvtShiftIns", {E + "[2$"}, {0, 82}},
+    // Function keys.
+    {"F1SS3", {E + "OP"}, {0, 59}},
+    {"F4SS3", {E + "OS"}, {0, 62}},
+    {"F1Tilde", {E + "[11~"}, {0, 59}},
+    {"F3Tilde", {E + "[13~"}, {0, 61}},
+    {"F5", {E + "[15~"}, {0, 63}},
+    {"F6", {E + "[17~"}, {0, 64}},
+    {"F10", {E + "[21~"}, {0, 68}},
+    {"F11", {E + "[23~"}, {0, 133}},
+    {"F12", {E + "[24~"}, {0, 134}},
+    {"LinuxF1", {E + "[[A"}, {0, 59}},
+    {"LinuxF5", {E + "[[E"}, {0, 63}},
+    {"ShiftF1Csi", {E + "[1;2P"}, {0, 84}},
+    {"ShiftF1SS3", {E + "O2P"}, {0, 84}},
+    {"ShiftF1SS3Long", {E + "O1;2P"}, {0, 84}},
+    {"CtrlF2SS3", {E + "O5Q"}, {0, 95}},
+    {"AltF4", {E + "[1;3S"}, {0, 107}},
+    {"ShiftF6", {E + "[17;2~"}, {0, 89}},
+    {"ShiftF6LinuxConsole", {E + "[29~"}, {0, 89}},
+    {"ShiftF3LinuxConsole", {E + "[25~"}, {0, 86}},
+    {"ShiftF10LinuxConsole", {E + "[34~"}, {0, 93}},
+    {"CtrlF1", {E + "[1;5P"}, {0, 94}},
+    {"CtrlF1Rxvt", {E + "[11^"}, {0, 94}},
+    {"CtrlF10", {E + "[21;5~"}, {0, 103}},
+    {"AltF1", {E + "[1;3P"}, {0, 104}},
+    {"AltF7", {E + "[18;3~"}, {0, 110}},
+    {"AltF7ByPrefix", {E + E + "[18~"}, {0, 110}},
+    {"AltF1ByPrefixSS3", {E + E + "OP"}, {0, 104}},
+    {"AltF1LinuxByPrefix", {E + E + "[[A"}, {0, 104}},
+    {"AltF10", {E + "[21;3~"}, {0, 113}},
+    {"ShiftF11", {E + "[23;2~"}, {0, 135}},
+    {"ShiftF12", {E + "[24;2~"}, {0, 136}},
+    {"CtrlF11", {E + "[23;5~"}, {0, 137}},
+    {"CtrlF12", {E + "[24;5~"}, {0, 138}},
+    {"AltF11", {E + "[23;3~"}, {0, 139}},
+    {"AltF12", {E + "[24;3~"}, {0, 140}},
+    {"CtrlShiftF5IsCtrlF5", {E + "[15;6~"}, {0, 98}},
+    {"CtrlAltF5IsAltF5", {E + "[15;7~"}, {0, 108}},
+    {"MetaF5IsAltF5", {E + "[15;9~"}, {0, 108}},
+    {"ShiftTab", {E + "[Z"}, {0, 15}},
+    // Alt with a character.
+    {"AltQ", {E + "q"}, {0, 16}},
+    {"AltPUpperCase", {E + "P"}, {0, 25}},
+    {"AltA", {E + "a"}, {0, 30}},
+    {"AltL", {E + "l"}, {0, 38}},
+    {"AltZ", {E + "z"}, {0, 44}},
+    {"AltM", {E + "m"}, {0, 50}},
+    {"Alt1", {E + "1"}, {0, 120}},
+    {"Alt2", {E + "2"}, {0, 121}},
+    {"Alt9", {E + "9"}, {0, 128}},
+    {"Alt0", {E + "0"}, {0, 129}},
+    {"AltMinus", {E + "-"}, {0, 130}},
+    {"AltEquals", {E + "="}, {0, 131}},
+    {"AltBackspace", {E + "\x7F"}, {0, 14}},
+    {"AltEnter", {E + "\r"}, {0, 28}},
+    {"AltWithUnicodeIsSwallowed", {E + "\xC3\xA9" "x"}, {'x'}},
+    {"EscThenAltX", {E + E + "x"}, {27, 0, 45}},
+    // Esc and what the timeout settles.
+    {"EscAlone", {E}, {27}, true},
+    {"EscTwice", {E + E}, {27, 27}, true},
+    {"EscThriceInOneBurst", {E + E + E}, {27, 27, 27}, true},
+    {"EscThenLetterLater", {E, "a"}, {27, 'a'}},
+    {"EscBracketAloneIsAltBracket", {E + "["}, {0, 26}, true},
+    {"EscOAloneIsAltO", {E + "O"}, {0, 24}, true},
+    {"CutSequenceIsDropped", {E + "[1;", "x"}, {'x'}},
+    // Unknown and broken sequences are swallowed whole.
+    {"UnknownTilde", {E + "[99~x"}, {'x'}},
+    {"UnknownFinal", {E + "[1;2Xx"}, {'x'}},
+    {"PrivateReply", {E + "[?1;2cx"}, {'x'}},
+    {"FocusIn", {E + "[Ix"}, {'x'}},
+    {"UnknownSS3", {E + "OZx"}, {'x'}},
+    {"UnknownLinux", {E + "[[Zx"}, {'x'}},
+    {"KeypadFive", {E + "[E"}, {}},
+    {"BracketedPasteMark", {E + "[200~ab" + E + "[201~"}, {'a', 'b'}},
+    {"OverlongParameters", {E + "[" + std::string(40, '1') + "~x"}, {'x'}},
+    {"ControlByteEndsASequence", {E + "[1;\r"}, {13}},
+    {"EscRestartsASequence", {E + "[5" + E + "[A"}, {0, 72}},
+    {"KeypadEnterApplicationMode", {E + "OM"}, {13}},
+    {"KeypadDigitApplicationMode", {E + "Oq"}, {'1'}},
+};
+
+void Check(const DecodeCase& c, bool byte_by_byte) {
+  KeyDecoder decoder;
+  KeyCodes got;
+  for (size_t i = 0; i < c.bursts.size(); ++i) {
+    for (const char byte : c.bursts[i]) {
+      decoder.Add(static_cast<uint8_t>(byte));
+      // A slow sender, still inside the timeout.
+      if (byte_by_byte) decoder.Elapsed(KeyDecoder::kEscTimeoutMs - 1);
+    }
+    if (i + 1 == c.bursts.size()) {
+      EXPECT_EQ(decoder.Waiting(), c.waits) << c.name << ": " << Visible(c.bursts);
+    }
+    decoder.Elapsed(KeyDecoder::kEscTimeoutMs);
+    const KeyCodes codes = Drain(decoder);
+    got.insert(got.end(), codes.begin(), codes.end());
+  }
+  EXPECT_EQ(DescribeKeys(got), DescribeKeys(c.expected)) << c.name << ": " << Visible(c.bursts);
+  EXPECT_FALSE(decoder.Waiting());
+}
+
+TEST(KeyDecoderTest, DecodesEachSequenceArrivingAtOnce) {
+  for (const DecodeCase& c : kCases) Check(c, false);
+}
+
+TEST(KeyDecoderTest, DecodesEachSequenceArrivingByteByByteWithinTheTimeout) {
+  for (const DecodeCase& c : kCases) Check(c, true);
+}
+
+TEST(KeyDecoderTest, CompleteSequencesAreDeliveredWithoutWaitingForTheTimeout) {
+  KeyDecoder decoder;
+  for (const char byte : E + "[17;2~" + E + "[[A" + E + "2") {
+    decoder.Add(static_cast<uint8_t>(byte));
+  }
+  EXPECT_FALSE(decoder.Waiting());
+  EXPECT_EQ(DescribeKeys(Drain(decoder)), "Shift+F6, F1, Alt+2");
+}
+
+TEST(KeyDecoderTest, LoneEscBecomesEscOnlyWhenTheTimeoutIsReached) {
+  KeyDecoder decoder;
+  decoder.Add(0x1B);
+  decoder.Elapsed(24);
+  EXPECT_FALSE(decoder.HasCode());
+  EXPECT_TRUE(decoder.Waiting());
+  decoder.Elapsed(25);
+  ASSERT_TRUE(decoder.HasCode());
+  EXPECT_EQ(decoder.NextCode(), 27);
+  EXPECT_FALSE(decoder.HasCode());
+  EXPECT_FALSE(decoder.Waiting());
+}
+
+TEST(KeyDecoderTest, CtrlCIsTheBreakKeyTakenOnce) {
+  KeyDecoder decoder;
+  EXPECT_FALSE(decoder.TakeBreak());
+  decoder.Add(0x03);
+  EXPECT_FALSE(decoder.HasCode());
+  EXPECT_TRUE(decoder.TakeBreak());
+  EXPECT_FALSE(decoder.TakeBreak());
+}
+
+// The names above are what the comparisons print; two codes with one name would let a
+// wrong code pass.
+TEST(KeyNamesTest, EveryNamedScanCodeHasItsOwnName) {
+  std::set<std::string> names;
+  for (int scan = 0; scan < 256; ++scan) {
+    const std::string name = ScanCodeName(static_cast<uint8_t>(scan));
+    if (!name.empty()) {
+      EXPECT_TRUE(names.insert(name).second) << name << " twice";
+    }
+  }
+  EXPECT_EQ(ScanCodeName(89), "Shift+F6");
+  EXPECT_EQ(ScanCodeName(121), "Alt+2");
+  EXPECT_EQ(ScanCodeName(110), "Alt+F7");
+  EXPECT_EQ(DescribeKeys({0, 72, 13, 'y', 0}), "Up, Enter, 'y', 0 (alone)");
+}
+
+}  // namespace
+}  // namespace platform
