@@ -19,7 +19,9 @@ class ConsoleDevice {
   // Make what the user sees equal `screen` (cells and cursor).
   virtual void Present(const TextScreen& screen) = 0;
   // The next key code, waiting for one. A plain key is its code; an extended key is 0,
-  // then its scan code on the next call. Called after Present.
+  // then its scan code on the next call. Called after Present. When a break is requested
+  // while it waits (BreakRequested()), it returns at once with any code: the Console acts
+  // on the break before the code is used.
   virtual uint8_t ReadKeyCode() = 0;
   // Sound `hz` for `ms` milliseconds; the caller waits with it.
   virtual void Tone(int hz, int ms) = 0;
