@@ -28,6 +28,9 @@ using Lines = std::vector<std::string>;
 
 const std::string kRule(80, '-');
 
+// The path of the file being checked, named at the end of a message.
+std::string checked_path;
+
 [[noreturn]] void Stop(const std::string& message) {
   std::fprintf(stderr, "stock_gen: %s\n", message.c_str());
   std::exit(1);
@@ -61,6 +64,7 @@ Lines ReadFromFirstRule(const std::string& path, const std::string& name) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Stop(name + " cannot be read (" + path + ")");
   const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  checked_path = path;
   Lines lines;
   size_t start = 0;
   while (start < data.size()) {
@@ -97,16 +101,17 @@ Figures Measure(const Lines& lines, size_t first, size_t count) {
 }
 
 void Check(const std::string& what, const Figures& expected, const Figures& found) {
+  const std::string where = " (" + checked_path + ")";
   if (found.lines != expected.lines) {
     Stop(what + ": line count expected " + std::to_string(expected.lines) + ", found " +
-         std::to_string(found.lines));
+         std::to_string(found.lines) + where);
   }
   if (found.bytes != expected.bytes) {
     Stop(what + ": byte count as written expected " + std::to_string(expected.bytes) +
-         ", found " + std::to_string(found.bytes));
+         ", found " + std::to_string(found.bytes) + where);
   }
   if (found.crc32 != expected.crc32) {
-    Stop(what + ": CRC-32 expected " + Hex(expected.crc32) + ", found " + Hex(found.crc32));
+    Stop(what + ": CRC-32 expected " + Hex(expected.crc32) + ", found " + Hex(found.crc32) + where);
   }
 }
 
