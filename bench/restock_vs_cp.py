@@ -57,7 +57,10 @@ def main():
             sources = [os.path.join(made, f) for f in FILES]
             copied = os.path.join(work, "cp-tmux-%d" % i)
             os.mkdir(copied)
-            times["cp in tmux"].append(run_in_tmux(["cp"] + sources + [copied], work))
+            # Under a shell: cp closes its standard streams before it ends, and tmux, seeing
+            # the terminal closed, would hang it up while it exits.
+            times["cp in tmux"].append(run_in_tmux(
+                ["sh", "-c", 'cp "$@"', "sh"] + sources + [copied], work))
             copied = os.path.join(work, "cp-%d" % i)
             os.mkdir(copied)
             start = time.monotonic()

@@ -30,7 +30,9 @@ How a test uses it:
 - Every wait (`wait_for_text`, `wait_for`, `wait_stable`, `wait_exit`) is bounded and fails
   with an AssertionError that shows the screen.
 - The exit code stays readable after the program ends (remain-on-exit on, with no "Pane is
-  dead" line written over the screen); a program killed by a signal gives -signal.
+  dead" line written over the screen); a program killed by a signal gives -signal. A
+  command that closes its standard streams itself before it ends (cp, most coreutils) can
+  be hung up by tmux on the way out (-1): start such commands under `sh -c`.
 - E2ETestCase finds the programs in $PELMORA_BUILD_DIR (set by ctest), the factory values
   file at $PELMORA_BUILD_DIR/pelmora.val (`self.values_file`), makes `self.tmp`, and kills
   every session and removes the folder afterwards, even when a test fails.
