@@ -219,7 +219,8 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
   // written: a read-only file or a directory of that name.
   bool keep_mode = false;
   mode_t old_mode = 0;
-  const int probe = fs.Open(target, O_WRONLY, 0);
+  // O_NONBLOCK: a FIFO of that name must not hang the program.
+  const int probe = fs.Open(target, O_WRONLY | O_NONBLOCK, 0);
   if (probe >= 0) {
     struct stat status;
     if (fs.Fstat(probe, &status) == 0) {
