@@ -27,12 +27,12 @@ void HintAtFactoryValues() {
       std::filesystem::exists(*missing_values_file, error)) {
     return;
   }
-  std::string hint = "pelmora: no pelmora.val in this folder; copy the factory values file " +
+  std::string hint = "pelmora: copy the factory values file " +
                      std::string(PELMORA_FACTORY_VALUES);
   if (std::filesystem::is_regular_file(PELMORA_BUILT_VALUES, error)) {
     hint += " (or " + std::string(PELMORA_BUILT_VALUES) + ")";
   }
-  hint += " here\n";
+  hint += " into this folder\n";
   std::fflush(stdout);
   std::fputs(hint.c_str(), stderr);
 }
@@ -41,6 +41,7 @@ void HintAtFactoryValues() {
 
 int main() {
   const platform::Folder folder(".");
+  const auto terminal = platform::Terminal::Open();
   static std::string values_file = folder.Resolve(editor::kValuesFileName);
   std::error_code error;
   if (!std::filesystem::exists(values_file, error)) {
@@ -48,8 +49,6 @@ int main() {
     missing_values_file = &values_file;
     std::atexit(HintAtFactoryValues);
   }
-
-  const auto terminal = platform::Terminal::Open();
   platform::Console con(*terminal);
   const int exit_code = editor::RunEditor(con, folder);
   missing_values_file = nullptr;

@@ -1,0 +1,419 @@
+"""pelmora end to end: the real program in tmux at 80 x 25, on real files in a temp folder.
+
+The main screen and menu, the two closing questions and the save, Reset Default, the
+failures at start-up, the setup viewer, the UDC chart and its notes, the About box, value
+bytes that are terminal control codes, and the break key.
+"""
+
+import os
+import unittest
+
+import harness
+from harness import ansi_from_dos as ansi
+
+YELLOW_ON_BLACK = (ansi(14), ansi(0))
+BLACK_ON_GREY = (ansi(0), ansi(7))
+WHITE_ON_GREY = (ansi(15), ansi(7))
+
+MENU = ["Player Info", "Weapon Info", "Enemy Info", "Current Setup", "Current Files",
+        "Reset Default", "UDC Chart", "About Pelmora", "Exit Pelmora"]
+FAREWELL = "Exiting Pelmora Version 2.0 by Tobrenik...."
+
+# Offsets of a few fields in the values file (length byte first).
+REGULAR_HEALTH = 0
+ATOMIC_HEALTH = 4
+STARTING_ARMOR = 8
+STEROID_BOTTLE = 20
+
+
+def cell(grid, col, row):
+    return grid[row - 1][col - 1]
+
+
+def look(rows, grid, col, row):
+    """(fg, bg) of a cell; a blank shows no foreground, so only its background counts."""
+    fg, bg = cell(grid, col, row)
+    return (None if rows[row - 1][col - 1] == " " else fg, bg)
+
+
+def expect(rows, col, row, colors):
+    """What look() gives for a cell meant to be in `colors`."""
+    return (None if rows[row - 1][col - 1] == " " else colors[0], colors[1])
+
+
+def text_at(rows, col, row, length):
+    return rows[row - 1][col - 1:col - 1 + length]
+
+
+class EditorTestCase(harness.E2ETestCase):
+
+    def factory(self):
+        return harness.read_bytes(self.values_file)
+
+    def write_values(self, data):
+        path = os.path.join(self.tmp, "pelmora.val")
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def start_editor(self, values=None):
+        """Starts pelmora on `values` (the factory record by default) at the main menu."""
+        self.write_values(self.factory() if values is None else values)
+        s = self.start("pelmora")
+        s.wait_for_text("Exit Pelmora", row=11)
+        s.wait_for(lambda x: self.highlighted(x) is not None, what="a highlighted entry")
+        return s
+
+    def highlighted(self, s):
+        """The number of the menu entry shown in yellow on black, or None."""
+        grid = s.colors()
+        hits = [i + 1 for i in range(9) if cell(grid, 3, i + 3) == YELLOW_ON_BLACK]
+        return hits[0] if len(hits) == 1 else None
+
+    def wait_highlight(self, s, entry):
+        s.wait_for(lambda x: self.highlighted(x) == entry,
+                   what="entry %d (%s) highlighted" % (entry, MENU[entry - 1]))
+
+    def wait_question_gone(self, s, question):
+        s.wait_for(lambda x: question not in x.screen_text(), what="%r gone" % question)
+
+    def choose(self, s, entry):
+        """From Player Info highlighted, moves down to `entry` and presses Enter."""
+        s.press(*(["Down"] * (entry - 1)))
+        self.wait_highlight(s, entry)
+        s.send_keys("Enter")
+
+    def leave(self, s, save):
+        s.press("Escape")
+        s.wait_for_text("Are You Sure? <Y/N>", row=3)
+        s.send_keys("y")
+        s.wait_for_text("Save all changes? <Y/N>", row=3)
+        s.send_keys("y" if save else "n")
+        s.wait_for_text(FAREWELL, row=1)
+        self.assertEqual(s.wait_exit(), 0)
+
+
+class MainScreenTest(EditorTestCase):
+
+    def test_start_screen(self):
+        s = self.start_editor()
+        s.wait_stable()
+        rows = s.screen()
+        grid = s.colors()
+        for i, label in enumerate(MENU):
+            self.assertEqual(text_at(rows, 3, i + 3, len(label)), label)
+        # The first entry's bar covers its label with a blank either side.
+        for col in range(2, 15):
+            self.assertEqual(look(rows, grid, col, 3), expect(rows, col, 3, YELLOW_ON_BLACK),
+                             "column %d" % col)
+        self.assertEqual(look(rows, grid, 15, 3), (None, ansi(7)))
+        self.assertEqual(cell(grid, 3, 4), BLACK_ON_GREY)
+        # The panel is grey over columns 1 to 17, the rest of the screen blue.
+        self.assertEqual(cell(grid, 1, 25)[1], ansi(7))
+        self.assertEqual(cell(grid, 17, 1)[1], ansi(7))
+        for col, row in [(18, 1), (80, 1), (40, 13), (80, 25), (18, 25)]:
+            self.assertEqual(cell(grid, col, row)[1], ansi(1), "(%d, %d)" % (col, row))
+        # The logo: four rows of 13 block characters and blanks, cyan on magenta.
+        for row in range(16, 20):
+            logo = text_at(rows, 3, row, 13)
+            self.assertEqual((logo[0], logo[-1]), (" ", " "))
+            self.assertTrue(set(logo) <= set(" \u2588\u2584\u2580"), repr(logo))
+            for col in range(3, 16):
+                self.assertEqual(look(rows, grid, col, row),
+                                 expect(rows, col, row, (ansi(3), ansi(5))))
+        self.assertIn("\u2588", "".join(text_at(rows, 3, r, 13) for r in range(16, 20)))
+        self.assertEqual(text_at(rows, 3, 20, 13), " Pelmora 2.0 ")
+        for col in range(3, 16):
+            self.assertEqual(look(rows, grid, col, 20), expect(rows, col, 20, (ansi(10), ansi(0))))
+        self.assertFalse(s.cursor().visible)
+
+    def test_menu_wraps_and_esc_asks_to_leave(self):
+        s = self.start_editor()
+        s.press("Up")
+        self.wait_highlight(s, 9)
+        s.press("Down")
+        self.wait_highlight(s, 1)
+        s.press("Down", "Down")
+        self.wait_highlight(s, 3)
+        for answer in ["N", "n", "Escape"]:
+            with self.subTest(answer=answer):
+                s.press("Escape")
+                rows = s.wait_for_text("Are You Sure? <Y/N>", row=3)
+                self.assertEqual(text_at(rows, 21, 2, 23), "\u2554" + "\u2550" * 21 + "\u2557")
+                self.assertEqual(self.highlighted(s), 9)
+                s.press(answer)
+                s.wait_for(lambda x: "Are You Sure" not in x.screen_text(),
+                           what="the question gone")
+                self.wait_highlight(s, 9)
+        self.assertIsNone(s.exit_code())
+
+    def test_selection_kept_after_an_action(self):
+        s = self.start_editor()
+        self.choose(s, 8)
+        s.wait_for_text("Version 1.3d Shareware")
+        s.send_keys("Escape")
+        s.wait_for(lambda x: "Shareware" not in x.screen_text(), what="the box gone")
+        self.wait_highlight(s, 8)
+
+
+class LeavingTest(EditorTestCase):
+
+    def test_enter_on_both_questions_saves(self):
+        s = self.start_editor()
+        s.press("Up")
+        self.wait_highlight(s, 9)
+        s.send_keys("Enter")
+        s.wait_for_text("Are You Sure? <Y/N>", row=3)
+        s.send_keys("Enter")
+        s.wait_for_text("Save all changes? <Y/N>", row=3)
+        s.send_keys("Enter")
+        rows = s.wait_for_text(FAREWELL, row=1)
+        self.assertEqual(s.wait_exit(), 0)
+        rows = s.screen()
+        self.assertEqual(rows[0].rstrip(), FAREWELL)
+        self.assertTrue(all(not r.strip() for r in rows[1:]), "\n".join(rows))
+        grid = s.colors()
+        self.assertNotIn(ansi(1), {bg for line in grid for _, bg in line})
+        user_con = os.path.join(self.tmp, "user.con")
+        values = os.path.join(self.tmp, "pelmora.val")
+        self.assertFileFigures(user_con, 37563, "DBDE1E55")
+        self.assertBytesEqual(harness.read_bytes(values), self.factory(), "values file")
+        self.assertLessEqual(os.stat(user_con).st_mtime_ns, os.stat(values).st_mtime_ns)
+        self.assertEqual(sorted(os.listdir(self.tmp)), ["pelmora.val", "user.con"])
+
+    def test_no_to_saving_writes_nothing_but_a_reset_stays(self):
+        changed = bytearray(self.factory())
+        changed[REGULAR_HEALTH:REGULAR_HEALTH + 4] = b"\x03555"
+        changed[STEROID_BOTTLE:STEROID_BOTTLE + 5] = b"\x02" + b"80xy"
+        values = self.write_values(bytes(changed))
+        user_con = os.path.join(self.tmp, "user.con")
+        with open(user_con, "wb") as f:
+            f.write(b"the old user.con\r\n")
+        s = self.start_editor(bytes(changed))
+        self.choose(s, 6)
+        s.wait_for_text("Reset Default Values? <Y/N>", row=3)
+        s.press("n")
+        self.wait_question_gone(s, "Reset Default Values?")
+        self.assertBytesEqual(harness.read_bytes(values), bytes(changed), "after no")
+        s.send_keys("Enter")
+        s.wait_for_text("Reset Default Values? <Y/N>", row=3)
+        s.press("Y")
+        self.wait_question_gone(s, "Reset Default Values?")
+        self.wait_highlight(s, 6)
+        # On disk at once, before anything else is asked.
+        self.assertBytesEqual(harness.read_bytes(values), self.factory(), "after the reset")
+        self.leave(s, save=False)
+        self.assertBytesEqual(harness.read_bytes(values), self.factory(), "after leaving")
+        self.assertEqual(harness.read_bytes(user_con), b"the old user.con\r\n")
+
+    def test_slack_and_odd_length_bytes_come_back_after_a_save(self):
+        odd = bytearray(self.factory())
+        odd[REGULAR_HEALTH:REGULAR_HEALTH + 4] = b"\x01" + b"7\xfe\x01"  # slack after "7"
+        odd[ATOMIC_HEALTH] = 0                                          # empty, slack "200"
+        odd[STARTING_ARMOR] = 9                                         # beyond width 3
+        odd[STEROID_BOTTLE:STEROID_BOTTLE + 5] = b"\x02" + b"12\x00\xff"
+        odd[265:271] = b"\xff" + b"9999 "                               # beyond width 5
+        s = self.start_editor(bytes(odd))
+        self.leave(s, save=True)
+        self.assertBytesEqual(harness.read_bytes(os.path.join(self.tmp, "pelmora.val")),
+                              bytes(odd), "values file")
+
+
+class StartFailureTest(EditorTestCase):
+
+    def assert_ended_before_drawing(self, s, code):
+        self.assertEqual(s.wait_exit(), code)
+        rows = s.screen()
+        self.assertRegex(rows[0].rstrip(), r"^Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.$"
+                         % code)
+        grid = s.colors()
+        self.assertEqual({c for line in grid for c in line}, {(None, None)},
+                         "nothing coloured")
+        self.assertEqual(os.listdir(self.tmp), [] if code == 2 else ["pelmora.val"])
+        return rows
+
+    def test_missing_values_file(self):
+        s = self.start("pelmora")
+        rows = self.assert_ended_before_drawing(s, 2)
+        # One line on standard error, after the report, says where the factory values file is.
+        self.assertIn("share/pelmora/pelmora.val", "".join(rows[1:]))
+
+    def test_short_values_file(self):
+        self.write_values(self.factory()[:270])
+        s = self.start("pelmora")
+        rows = self.assert_ended_before_drawing(s, 100)
+        self.assertFalse("".join(rows[1:]).strip(), "no hint for a short file")
+
+
+class SetupViewerTest(EditorTestCase):
+
+    PAGES = [
+        ("       General Settings     ", "\u2550" * 5 + " PgDn "),
+        ("       Enemy Settings       ", " PgUp|PgDn "),
+        ("      Weapon Settings 1     ", " PgUp|PgDn "),
+        ("      Weapon Settings 2     ", "\u2550" * 5 + " PgUp "),
+    ]
+
+    def assert_page(self, s, page):
+        title, indicator = self.PAGES[page - 1]
+        rows = s.wait_for_text(title[1:].rstrip(), row=3)
+        s.wait_for_text(indicator, row=23)
+        rows = s.screen()
+        self.assertEqual(text_at(rows, 31, 3, 28)[1:], title[1:])
+        self.assertEqual(text_at(rows, 49, 23, 12), indicator + "\u255d")
+        grid = s.colors()
+        self.assertEqual(cell(grid, 40, 3), (ansi(11), ansi(0)))
+        self.assertEqual(look(rows, grid, 31, 3), (None, ansi(7)))  # the parked cursor
+        for col in range(49, 60):
+            colors = BLACK_ON_GREY if rows[22][col - 1] == "\u2550" else WHITE_ON_GREY
+            self.assertEqual(look(rows, grid, col, 23), expect(rows, col, 23, colors),
+                             "column %d" % col)
+        return rows
+
+    def test_four_pages_and_indicators(self):
+        s = self.start_editor()
+        self.choose(s, 4)
+        rows = self.assert_page(s, 1)
+        self.assertEqual(text_at(rows, 31, 5, 25), "   Regular Health ==> 100")
+        self.assertEqual(text_at(rows, 31, 7, 26), "   Starting Armor ==> 0   ")
+        self.assertEqual(text_at(rows, 31, 16, 25), "    Medkit Amount ==> 100")
+        self.assertEqual(cell(s.colors(), 53, 5), BLACK_ON_GREY)
+        s.press("PageUp")  # stays on page 1
+        self.assert_page(s, 1)
+        for page in (2, 3, 4):
+            s.press("PageDown")
+            rows = self.assert_page(s, page)
+            if page == 2:
+                self.assertEqual(text_at(rows, 31, 21, 27), "   Episode 3 Boss ==> 4500 ")
+            if page == 3:
+                self.assertEqual(text_at(rows, 31, 18, 27), "  Tripbomb Radius ==> 3800 ")
+            if page == 4:
+                self.assertEqual(text_at(rows, 31, 21, 26), "    Freezer Power ==> 16  ")
+        s.press("PageDown")  # stays on page 4
+        self.assert_page(s, 4)
+        s.press("PageUp")
+        self.assert_page(s, 3)
+        s.press("Enter")
+        self.wait_highlight(s, 4)
+        self.assertNotIn("Settings", s.screen_text())
+
+    def test_current_files_shows_the_file_and_current_setup_the_table(self):
+        s = self.start_editor()
+        changed = bytearray(self.factory())
+        changed[REGULAR_HEALTH:REGULAR_HEALTH + 4] = b"\x02" + b"55 "
+        self.write_values(bytes(changed))
+        self.choose(s, 5)
+        rows = self.assert_page(s, 1)
+        self.assertEqual(text_at(rows, 31, 5, 25), "   Regular Health ==> 55 ")
+        s.press("Escape")
+        self.wait_question_gone(s, "General Settings")
+        s.press("Up", "Enter")
+        rows = self.assert_page(s, 1)
+        self.assertEqual(text_at(rows, 31, 5, 25), "   Regular Health ==> 100")
+
+    def test_control_bytes_show_as_glyphs(self):
+        s = self.start_editor()
+        self.choose(s, 4)
+        self.assert_page(s, 1)
+        plain = s.screen()
+        plain_colors = s.colors()
+        s.kill()
+
+        odd = bytearray(self.factory())
+        odd[REGULAR_HEALTH:REGULAR_HEALTH + 4] = b"\x03\x1b[H"      # ESC [ H: cursor home
+        odd[ATOMIC_HEALTH:ATOMIC_HEALTH + 4] = b"\x03\x07\x07\x07"  # three BELs
+        odd[STARTING_ARMOR:STARTING_ARMOR + 4] = b"\x03\x00c\x00"   # NULs around a letter
+        s = self.start_editor(bytes(odd))
+        self.choose(s, 4)
+        rows = self.assert_page(s, 1)
+        self.assertEqual(text_at(rows, 53, 5, 3), "\u2190[H")
+        self.assertEqual(text_at(rows, 53, 6, 3), "\u2022" * 3)
+        self.assertEqual(text_at(rows, 53, 7, 3), " c ")
+        changed = {(c + 1, r + 1) for r in range(25) for c in range(80)
+                   if rows[r][c] != plain[r][c]}
+        self.assertTrue(changed <= {(c, r) for r in (5, 6, 7) for c in (53, 54, 55)},
+                        "only the value cells differ: %s" % sorted(changed))
+        grid = s.colors()
+        for r in range(1, 26):
+            for c in range(1, 81):
+                if (c, r) not in changed:
+                    self.assertEqual(look(rows, grid, c, r), look(plain, plain_colors, c, r),
+                                     "colour of (%d, %d)" % (c, r))
+        self.assertFalse(s.cursor().visible)
+
+
+class InfoScreensTest(EditorTestCase):
+
+    def test_chart_notes_and_chart_again(self):
+        s = self.start_editor()
+        self.choose(s, 7)
+        rows = s.wait_for_text(" UDC Value Chart ", row=3)
+        self.assertEqual(text_at(rows, 39, 3, 17), " UDC Value Chart ")
+        self.assertEqual(text_at(rows, 24, 4, 44), "  Steroid Bottle: 200            Trooper: 30")
+        self.assertEqual(text_at(rows, 24, 8, 46),
+                         "     Boot Amount: 100          Recon Car: 250 ")
+        self.assertEqual(text_at(rows, 24, 21, 22), " Tripbomb Radius: 3800")
+        self.assertEqual(text_at(rows, 35, 22, 26), " Press <F1> for UDC Notes ")
+        self.assertEqual(cell(s.colors(), 45, 3), WHITE_ON_GREY)
+        chart = rows
+        s.press("x", "Up")  # nothing happens
+        s.press("F1")
+        rows = s.wait_for_text("  This  chart  shows the  UDC  values", row=8)
+        self.assertEqual(text_at(rows, 27, 14, 34), "  original factory set .CON files.")
+        self.assertEqual(cell(s.colors(), 40, 10), (ansi(0), ansi(3)))
+        s.press("F1", "q")  # ignored in the notes
+        s.press("Escape")
+        s.wait_for(lambda x: "This  chart" not in x.screen_text(), what="the notes gone")
+        s.wait_stable()
+        self.assertEqual(s.screen(), chart)
+        s.press("Enter")
+        self.wait_highlight(s, 7)
+        self.assertNotIn("UDC Value Chart", s.screen_text())
+
+    def test_about_box(self):
+        s = self.start_editor()
+        self.choose(s, 8)
+        rows = s.wait_for_text("For use with Duke Nukem 3D", row=5)
+        self.assertIn("Pelmora Version 2.0 by Tobrenik", rows[2])
+        self.assertEqual(text_at(rows, 27, 5, 36), "          For use with Duke Nukem 3D")
+        self.assertEqual(text_at(rows, 27, 6, 34), "            Version 1.3d Shareware")
+        self.assertEqual(text_at(rows, 27, 9, 32), "                Date - May, 1996")
+        self.assertIn("E-Mail - tobrenik@example.org", rows[9])
+        self.assertIn("http://www.example.org/", rows[10])
+        self.assertFalse(rows[11][25:73].strip(), "row 10 of the box is empty")
+        grid = s.colors()
+        self.assertEqual(cell(grid, 37, 5), (ansi(4), ansi(7)))
+        self.assertEqual(look(rows, grid, 37, 13), (None, ansi(0)))  # the freeware line
+        self.assertEqual(cell(grid, 38, 13), (ansi(15), ansi(0)))
+        self.assertEqual(look(rows, grid, 36, 13), (None, ansi(7)))
+        self.assertTrue(rows[12][36:].startswith(" This program is Freeware!"))
+        s.press("F1", "y")
+        s.press("Escape")
+        self.wait_highlight(s, 8)
+
+
+class BreakTest(EditorTestCase):
+
+    def test_ctrl_c_ends_without_saving(self):
+        changed = bytearray(self.factory())
+        changed[REGULAR_HEALTH:REGULAR_HEALTH + 4] = b"\x03555"
+        values = self.write_values(bytes(changed))
+        s = self.start_editor(bytes(changed))
+        self.choose(s, 6)
+        s.wait_for_text("Reset Default Values? <Y/N>", row=3)
+        s.press("y")
+        self.wait_question_gone(s, "Reset Default Values?")
+        s.send_keys("C-c")
+        self.assertEqual(s.wait_exit(), 255)
+        rows = s.screen()
+        # At the parked cursor on the highlighted entry, black on black, and a line end.
+        self.assertEqual(text_at(rows, 2, 8, 2), "^C")
+        self.assertNotIn(FAREWELL, "\n".join(rows))
+        self.assertEqual(text_at(rows, 3, 4, 11), "Weapon Info")  # not cleared
+        self.assertEqual(sorted(os.listdir(self.tmp)), ["pelmora.val"])
+        # The reset confirmed before the break is on disk.
+        self.assertBytesEqual(harness.read_bytes(values), self.factory(), "values file")
+
+
+if __name__ == "__main__":
+    unittest.main()
