@@ -1,11 +1,263 @@
-// Placeholder: the editors return at once until the value dialogs are in.
+// The Player, Weapon and Enemy Info editors: each item menu is a table of rows (caption,
+// field, list kind, item texts, dialog position) that one menu loop walks. The menu order
+// is not the field order; the rows say which field each entry changes.
+
 #include "editor/info_editors.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <variant>
+
+#include "console/kit.h"
+#include "editor/value_dialog.h"
 
 namespace editor {
 
-void PlayerInfoEditor(platform::Console&, PlayerValues&) {}
-void WeaponInfoEditor(platform::Console&, MaxAmmoValues&, BoxAmmoValues&, WeaponPowerValues&,
-                      BlastRadiusValues&) {}
-void EnemyInfoEditor(platform::Console&, EnemyValues&) {}
+namespace {
+
+using platform::Console;
+
+constexpr int kBoxFg = 0, kBoxBg = 7;               // black on light grey
+constexpr int kHighlightFg = 14, kHighlightBg = 0;  // yellow on black
+constexpr int kScreenFg = 14, kScreenBg = 1;        // the main screen's yellow on blue
+
+// A field of a group, whatever its width.
+template <typename Group>
+using FieldOf = std::variant<ValueText<3> Group::*, ValueText<4> Group::*,
+                             ValueText<5> Group::*>;
+
+// Where a WidePercentList dialog opens; the other lists have places of their own.
+struct DialogPosition {
+  int column = 0;
+  int row = 0;
+};
+
+template <typename Group>
+struct ItemRow {
+  std::string_view caption;
+  FieldOf<Group> field;
+  ChoiceList list;
+  ItemTexts texts;
+  DialogPosition dialog;
+};
+
+struct MenuBox {
+  int left, top, width, height;
+  std::optional<ScreenArea> cleared_on_leaving;
+};
+
+// The loop every menu of the editors runs: the selection starts at 1; each pass draws the
+// box and the captions and runs the chooser from the current selection; Enter opens the
+// chosen entry and comes back for another pass, Esc leaves (clearing the menu's area
+// if it has one).
+void RunMenu(Console& con, const MenuBox& box, std::span<const std::string_view> captions,
+             const std::function<void(size_t)>& open) {
+  console::MenuItemList items;
+  for (size_t i = 0; i < captions.size(); ++i) items[i] = captions[i];
+  const int count = static_cast<int>(captions.size());
+  uint8_t selection = 1;
+  for (;;) {
+    console::DrawBox(con, kBoxFg, kBoxBg, box.left, box.top, box.width, box.height,
+                     /*frame=*/true, /*shadow=*/true);
+    for (int k = 1; k <= count; ++k) console::WriteAt(con, 2, k, items[static_cast<size_t>(k - 1)]);
+    uint8_t key = 0;
+    console::MenuChoose(con, kBoxFg, kBoxBg, kHighlightFg, kHighlightBg, 2, 1, count,
+                        selection, key, items);
+    if (key != console::kEnter) break;
+    open(static_cast<size_t>(selection - 1));
+  }
+  if (box.cleared_on_leaving) {
+    const ScreenArea& area = *box.cleared_on_leaving;
+    console::ClearWindow(con, kScreenFg, kScreenBg, area.left, area.top, area.right,
+                         area.bottom);
+  }
+}
+
+template <typename Group, size_t kCount>
+void RunItemMenu(Console& con, const MenuBox& box,
+                 const std::array<ItemRow<Group>, kCount>& rows, Group& values) {
+  std::array<std::string_view, kCount> captions;
+  for (size_t i = 0; i < kCount; ++i) captions[i] = rows[i].caption;
+  RunMenu(con, box, captions, [&](size_t chosen) {
+    const ItemRow<Group>& row = rows[chosen];
+    std::visit(
+        [&](auto member) {
+          ChooseValue(con, row.list, values.*member, row.texts, row.dialog.column,
+                      row.dialog.row);
+        },
+        row.field);
+  });
+}
+
+using L = ChoiceList;
+
+// Player Info: Max Armor before Armor Start, Medkit last. Texts for 0%, 25%, 50%, 75%,
+// 100%.
+using P = PlayerValues;
+const std::array<ItemRow<P>, 11> kPlayerRows = {{
+    {" Max Regular Health ", &P::regularHealth, L::HundredsList, {}, {}},
+    {" Max Atomic Health ", &P::atomicHealth, L::HundredsList, {}, {}},
+    {" Max Armor Amount ", &P::maxArmor, L::HundredsList, {}, {}},
+    {" Armor Start Amount ", &P::startingArmor, L::HundredsList, {}, {}},
+    {" Steroid Bottle ", &P::steroidBottle, L::InventoryPercentList,
+     {"0", "100", "200", "300", "400"}, {}},
+    {" Scuba Gear Tank ", &P::scubaGearTank, L::InventoryPercentList,
+     {"0", "1600", "3200", "4800", "6400"}, {}},
+    {" Holoduke Amount ", &P::holodukeAmount, L::InventoryPercentList,
+     {"0", "600", "1200", "1800", "2400"}, {}},
+    {" Jetpack Fuel ", &P::jetpackFuel, L::InventoryPercentList,
+     {"0", "400", "800", "1200", "1600"}, {}},
+    {" Boot Amount ", &P::bootTimeLimit, L::InventoryPercentList,
+     {"0", "50", "100", "150", "200"}, {}},
+    {" Night Vision ", &P::nightVision, L::InventoryPercentList,
+     {"0", "300", "600", "900", "1200"}, {}},
+    {" Medkit Amount ", &P::medkitAmount, L::HundredsList, {}, {}},
+}};
+const MenuBox kPlayerBox = {21, 2, 24, 13, std::nullopt};
+
+// Max Weapon Ammo: Tripbomb before Freezer, the opposite of the field order.
+using MA = MaxAmmoValues;
+const std::array<ItemRow<MA>, 9> kMaxAmmoRows = {{
+    {" Pistol ", &MA::pistol, L::AmmoList, {}, {}},
+    {" Shotgun ", &MA::shotgun, L::AmmoList, {}, {}},
+    {" Chaingun ", &MA::chaingun, L::AmmoList, {}, {}},
+    {" RPG ", &MA::rpg, L::AmmoList, {}, {}},
+    {" Pipebomb ", &MA::pipebomb, L::AmmoList, {}, {}},
+    {" Shrinker ", &MA::shrinker, L::AmmoList, {}, {}},
+    {" Devastator ", &MA::devastator, L::AmmoList, {}, {}},
+    {" Tripbomb ", &MA::tripbomb, L::AmmoList, {}, {}},
+    {" Freezer ", &MA::freezer, L::AmmoList, {}, {}},
+}};
+const MenuBox kMaxAmmoBox = {47, 2, 16, 11, ScreenArea{47, 2, 70, 14}};
+
+using BA = BoxAmmoValues;
+const std::array<ItemRow<BA>, 8> kBoxAmmoRows = {{
+    {" Pistol ", &BA::pistol, L::AmmoList, {}, {}},
+    {" Shotgun ", &BA::shotgun, L::AmmoList, {}, {}},
+    {" Chaingun ", &BA::chaingun, L::AmmoList, {}, {}},
+    {" RPG ", &BA::rpg, L::AmmoList, {}, {}},
+    {" Pipebomb ", &BA::pipebomb, L::AmmoList, {}, {}},
+    {" Shrinker ", &BA::shrinker, L::AmmoList, {}, {}},
+    {" Devastator ", &BA::devastator, L::AmmoList, {}, {}},
+    {" Freezer ", &BA::freezer, L::AmmoList, {}, {}},
+}};
+const MenuBox kBoxAmmoBox = {47, 2, 16, 10, ScreenArea{47, 2, 70, 13}};
+
+// Weapon Strength: no Shrinker entry; Tripbomb before Freezer. Texts for 25%, 50%, 100%,
+// 500%, 1000%, 5000%.
+using WP = WeaponPowerValues;
+const std::array<ItemRow<WP>, 8> kStrengthRows = {{
+    {" Kicking ", &WP::kicking, L::StrengthPercentList, {"2", "5", "10", "50", "100", "500"},
+     {}},
+    {" Pistol ", &WP::pistol, L::StrengthPercentList, {"1", "3", "6", "30", "60", "300"}, {}},
+    {" Shotgun ", &WP::shotgun, L::StrengthPercentList, {"2", "5", "10", "50", "100", "500"},
+     {}},
+    {" Chaingun ", &WP::chaingun, L::StrengthPercentList, {"2", "4", "9", "45", "90", "450"},
+     {}},
+    {" RPG ", &WP::rpg, L::StrengthPercentList, {"35", "70", "140", "700", "1400", "7000"},
+     {}},
+    {" Pipebomb ", &WP::pipebomb, L::StrengthPercentList,
+     {"35", "70", "140", "700", "1400", "7000"}, {}},
+    {" Tripbomb ", &WP::tripbomb, L::StrengthPercentList,
+     {"25", "50", "100", "500", "1000", "5000"}, {}},
+    {" Freezer ", &WP::freezer, L::StrengthPercentList, {"4", "8", "16", "80", "160", "800"},
+     {}},
+}};
+const MenuBox kStrengthBox = {47, 2, 16, 10, ScreenArea{47, 2, 70, 13}};
+
+// Blast Radius: texts for 25%, 50%, 100%, 250%, 500%; the shrinker's 250% is 1620.
+using BR = BlastRadiusValues;
+constexpr DialogPosition kRadiusDialog = {65, 2};
+const std::array<ItemRow<BR>, 4> kRadiusRows = {{
+    {" RPG ", &BR::rpg, L::WidePercentList, {"445", "890", "1780", "4450", "8900"},
+     kRadiusDialog},
+    {" Pipebomb ", &BR::pipebomb, L::WidePercentList, {"625", "1250", "2500", "6250", "12500"},
+     kRadiusDialog},
+    {" Shrinker ", &BR::shrinker, L::WidePercentList, {"162", "325", "650", "1620", "3250"},
+     kRadiusDialog},
+    {" Tripbomb ", &BR::tripbomb, L::WidePercentList, {"950", "1900", "3800", "9500", "19000"},
+     kRadiusDialog},
+}};
+const MenuBox kRadiusBox = {47, 2, 14, 6, ScreenArea{47, 2, 68, 8}};
+
+const MenuBox kCategoryBox = {21, 2, 22, 6, std::nullopt};
+constexpr std::array<std::string_view, 4> kCategoryCaptions = {
+    " Max Weapon Ammo ", " Box Ammo Amount ", " Weapon Strength ", " Blast Radius "};
+
+// Enemy Info: Sentry Drone before Lizard Enforcer, Shark before Fat Commander, Mini Boss
+// before Episode 1 Boss. Items 1 to 12: texts for 25%, 50%, 100%, 500%, 1000%; items 13
+// to 16: 25%, 50%, 100%, 250%, 500%, their dialog at column 46, row 2.
+using E = EnemyValues;
+constexpr DialogPosition kBossDialog = {46, 2};
+const std::array<ItemRow<E>, 16> kEnemyRows = {{
+    {" Trooper ", &E::trooper, L::EnemyPercentList, {"7", "15", "30", "150", "300"}, {}},
+    {" Pig Cop ", &E::pigCop, L::EnemyPercentList, {"25", "50", "100", "500", "1000"}, {}},
+    {" Pig Cop Armor 1 ", &E::pigCopArmor1, L::EnemyPercentList,
+     {"18", "37", "75", "375", "750"}, {}},
+    {" Pig Cop Armor 2 ", &E::pigCopArmor2, L::EnemyPercentList,
+     {"12", "25", "50", "250", "500"}, {}},
+    {" Recon Car ", &E::reconCar, L::EnemyPercentList, {"12", "25", "50", "250", "500"}, {}},
+    {" Octabrain ", &E::octabrain, L::EnemyPercentList, {"41", "82", "175", "875", "1750"},
+     {}},
+    {" Regular Turret ", &E::regularTurret, L::EnemyPercentList,
+     {"7", "15", "30", "150", "300"}, {}},
+    {" Rotating Turret ", &E::rotatingTurret, L::EnemyPercentList,
+     {"10", "20", "40", "200", "400"}, {}},
+    {" Sentry Drone ", &E::sentryDrone, L::EnemyPercentList,
+     {"37", "75", "150", "750", "1500"}, {}},
+    {" Lizard Enforcer ", &E::lizardEnforcer, L::EnemyPercentList,
+     {"25", "50", "100", "500", "1000"}, {}},
+    {" Shark ", &E::shark, L::EnemyPercentList, {"8", "17", "35", "170", "350"}, {}},
+    {" Fat Commander ", &E::fatCommander, L::EnemyPercentList,
+     {"87", "175", "350", "1750", "3500"}, {}},
+    {" Mini Boss ", &E::miniBoss, L::WidePercentList, {"250", "500", "1000", "2500", "5000"},
+     kBossDialog},
+    {" Episode 1 Boss ", &E::episode1Boss, L::WidePercentList,
+     {"1125", "2250", "4500", "11250", "22500"}, kBossDialog},
+    {" Episode 2 Boss ", &E::episode2Boss, L::WidePercentList,
+     {"1125", "2250", "4500", "11250", "22500"}, kBossDialog},
+    {" Episode 3 Boss ", &E::episode3Boss, L::WidePercentList,
+     {"1125", "2250", "4500", "11250", "22500"}, kBossDialog},
+}};
+const MenuBox kEnemyBox = {21, 2, 21, 18, std::nullopt};
+
+}  // namespace
+
+void PlayerInfoEditor(Console& con, PlayerValues& values) {
+  RunItemMenu(con, kPlayerBox, kPlayerRows, values);
+}
+
+void MaxAmmoEditor(Console& con, MaxAmmoValues& values) {
+  RunItemMenu(con, kMaxAmmoBox, kMaxAmmoRows, values);
+}
+
+void BoxAmmoEditor(Console& con, BoxAmmoValues& values) {
+  RunItemMenu(con, kBoxAmmoBox, kBoxAmmoRows, values);
+}
+
+void WeaponStrengthEditor(Console& con, WeaponPowerValues& values) {
+  RunItemMenu(con, kStrengthBox, kStrengthRows, values);
+}
+
+void BlastRadiusEditor(Console& con, BlastRadiusValues& values) {
+  RunItemMenu(con, kRadiusBox, kRadiusRows, values);
+}
+
+void WeaponInfoEditor(Console& con, MaxAmmoValues& max_ammo, BoxAmmoValues& box_ammo,
+                      WeaponPowerValues& power, BlastRadiusValues& radius) {
+  const std::array<std::function<void()>, 4> categories = {
+      [&] { MaxAmmoEditor(con, max_ammo); },
+      [&] { BoxAmmoEditor(con, box_ammo); },
+      [&] { WeaponStrengthEditor(con, power); },
+      [&] { BlastRadiusEditor(con, radius); },
+  };
+  RunMenu(con, kCategoryBox, kCategoryCaptions, [&](size_t chosen) { categories[chosen](); });
+}
+
+void EnemyInfoEditor(Console& con, EnemyValues& values) {
+  RunItemMenu(con, kEnemyBox, kEnemyRows, values);
+}
 
 }  // namespace editor
