@@ -156,6 +156,7 @@ void Terminal::EnterRawMode() {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  raw_settings_ = raw;
   raw_ = true;
   ReadTerminalSize();
 }
@@ -229,7 +230,12 @@ void Terminal::HandleSignals() {
     const bool was_continued = continued != 0;
     continued = 0;
     resized = 0;
-    if (was_continued && last_screen_) EnterRawMode();
+    if (was_continued && raw_) {
+      // Stopped from outside: whoever ran meanwhile may have changed the settings.
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings_);
+    } else if (was_continued && last_screen_) {
+      EnterRawMode();  // after our own suspension, which restored the terminal
+    }
     if (raw_) RepaintLast();
   }
 }

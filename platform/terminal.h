@@ -84,7 +84,8 @@ class Terminal : public ConsoleDevice {
   KeyDecoder decoder_;
   std::optional<TextScreen> last_screen_;
   std::chrono::steady_clock::time_point last_byte_time_;
-  termios saved_{};
+  termios saved_{};         // as found, put back on every way out
+  termios raw_settings_{};  // as set on entering raw mode
   bool raw_ = false;
   int wake_read_ = -1;
 };
