@@ -1,0 +1,212 @@
+// restock's dialogue on the scripted console, writing real files into a temporary folder,
+// with a fault-injecting file system where a failure or the break key is wanted.
+
+#include "restock/reset_jobs.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/program_end.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/scripted_console.h"
+
+namespace restock {
+namespace {
+
+using testing_support::FaultFileSystem;
+using testing_support::KeyCodes;
+using testing_support::ScriptedConsole;
+using Call = FaultFileSystem::Call;
+
+constexpr int kUserConBytes = 37016;
+
+std::string RowOf(const platform::TextScreen& screen, int row) {
+  std::string text = screen.RowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+class ResetDialogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "restock-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  void Write(const std::string& name, const std::string& data) const {
+    std::ofstream(Path(name), std::ios::binary) << data;
+  }
+
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // Runs the dialogue to its end; returns the exit code it ended with (0: it returned).
+  int Run(ScriptedConsole& device, platform::FileSystem& fs) {
+    platform::ScopedEndCapture capture;
+    platform::Console console(device);
+    try {
+      RunResetDialogue(console, platform::Folder(dir_, fs));
+    } catch (const platform::ProgramEnded& ended) {
+      return ended.exit_code;
+    }
+    return 0;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ResetDialogueTest, OnlyYAndNAnswerAndTheyShowInColumn26) {
+  const ResetJob& job = ResetJobs()[1];
+  KeyCodes keys;
+  for (int code = 0; code < 256; ++code) {
+    if (code != 'y' && code != 'Y' && code != 'n' && code != 'N') {
+      keys.push_back(static_cast<uint8_t>(code));
+    }
+  }
+  keys.push_back('n');
+  ScriptedConsole device(keys);
+  platform::Console console(device);
+  console.GotoXY(1, job.row);
+  console.Write(job.question);
+  EXPECT_EQ(ReadAnswer(console, job), 'N');
+  EXPECT_EQ(device.keys_left(), 0u);
+  EXPECT_EQ(RowOf(console.screen(), job.row), "Reset GAME.CON? <Y/N> ==>N");
+  EXPECT_EQ(console.WhereX(), kAnswerColumn + 1);
+  for (int row = 1; row <= platform::kScreenHeight; ++row) {
+    if (row != job.row) {
+      EXPECT_EQ(RowOf(console.screen(), row), "") << "row " << row;
+    }
+  }
+}
+
+// Each dot is shown as its step is done: before the file is created, once it exists,
+// after each piece, once it is closed (renamed into place).
+TEST_F(ResetDialogueTest, DotsShowEachStepAsItHappens) {
+  FaultFileSystem fs;
+  ScriptedConsole device(testing_support::Text("ynn"));
+  struct Seen {
+    int dots;
+    int opens;
+    int renames;
+  };
+  std::vector<Seen> seen;
+  const std::string label = "Reseting USER.CON";
+  device.OnPresent([&](const platform::TextScreen& screen) {
+    const std::string row = RowOf(screen, 2);
+    if (row.starts_with(label) && !row.ends_with("Done.")) {
+      seen.push_back({static_cast<int>(row.size() - label.size()), fs.Calls(Call::kOpen),
+                      fs.Calls(Call::kRename)});
+    }
+  });
+  ASSERT_EQ(Run(device, fs), 0);
+
+  ASSERT_EQ(seen.size(), 11u);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(seen[i].dots, i + 1) << "present " << i;
+  EXPECT_EQ(seen[0].opens, 0);        // first dot: nothing opened yet
+  EXPECT_GE(seen[1].opens, 1);        // second: the file exists
+  EXPECT_EQ(seen[9].renames, 0);      // after the last piece: not yet in place
+  EXPECT_EQ(seen[10].renames, 1);     // last: closed and in place
+  EXPECT_EQ(Read("user.con").size(), static_cast<size_t>(kUserConBytes));
+  EXPECT_EQ(Files(), (std::set<std::string>{"user.con"}));
+}
+
+struct FailureCase {
+  const char* name;
+  Call call;
+  int err;
+  int number;
+  int dots;  // dots shown before the report; -1: wherever the buffered write happens
+};
+
+class FailureTest : public ResetDialogueTest,
+                    public ::testing::WithParamInterface<FailureCase> {};
+
+// A failure while GAME.CON is written: the report follows the dots, the program ends with
+// the error number, the old game.con stays as it was and no question follows.
+TEST_P(FailureTest, LeavesTheOldFileAndEndsWithTheNumber) {
+  const FailureCase& c = GetParam();
+  const std::string old_game = "old game.con\r\n";
+  Write("game.con", old_game);
+  FaultFileSystem fs;
+  fs.FailCall(c.call, 1, c.err, false, "game.con");
+  ScriptedConsole device(testing_support::Text("yyy"));
+  EXPECT_EQ(Run(device, fs), c.number);
+  const std::string dots = c.dots < 0 ? "\\.{2,13}" : "\\.{" + std::to_string(c.dots) + "}";
+  char report[64];
+  std::snprintf(report, sizeof report, "Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\\.",
+                c.number);
+  const std::string row = RowOf(device.last_presented(), 5);
+  EXPECT_TRUE(std::regex_match(row, std::regex("Reseting GAME\\.CON" + dots + report)))
+      << row;
+  EXPECT_EQ(RowOf(device.last_presented(), 7), "");  // no third question
+  EXPECT_EQ(Read("game.con"), old_game);
+  EXPECT_EQ(Read("user.con").size(), static_cast<size_t>(kUserConBytes));
+  EXPECT_EQ(Files(), (std::set<std::string>{"game.con", "user.con"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureTest,
+    ::testing::Values(FailureCase{"WriteProtectedAtCreation", Call::kOpen, EROFS, 150, 1},
+                      FailureCase{"DiskFullOnAWrite", Call::kWrite, ENOSPC, 101, -1},
+                      FailureCase{"NotReadyAtTheFlush", Call::kFsync, ENXIO, 152, 13},
+                      FailureCase{"RenameRefused", Call::kRename, EACCES, 5, 13}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+// Requests the break key when game.con is first opened, as a user pressing Ctrl+C while
+// the file is being created.
+class BreakOnOpen : public FaultFileSystem {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    if (!done_ && path.find("game.con") != std::string::npos) {
+      done_ = true;
+      platform::RequestBreak();
+    }
+    return FaultFileSystem::Open(path, flags, mode);
+  }
+
+ private:
+  bool done_ = false;
+};
+
+TEST_F(ResetDialogueTest, BreakWhileWritingLeavesTheFileAsItWas) {
+  const std::string old_game = "old game.con\r\n";
+  Write("game.con", old_game);
+  BreakOnOpen fs;
+  ScriptedConsole device(testing_support::Text("yyy"));
+  EXPECT_EQ(Run(device, fs), 255);
+  platform::ClearBreak();
+  EXPECT_EQ(RowOf(device.last_presented(), 5), "Reseting GAME.CON.^C");
+  EXPECT_EQ(RowOf(device.last_presented(), 7), "");
+  EXPECT_EQ(Read("game.con"), old_game);
+  EXPECT_EQ(Read("user.con").size(), static_cast<size_t>(kUserConBytes));
+  EXPECT_EQ(Files(), (std::set<std::string>{"game.con", "user.con"}));
+}
+
+}  // namespace
+}  // namespace restock
