@@ -172,20 +172,31 @@ void Terminal::Restore(Renderer::Exit exit) {
   if (!raw_) return;
   std::string out;
   if (renderer_.Leave(exit, out)) out += "\r\n";
-  WriteOut(out);
+  WriteOut(out);  // a failure here changes nothing: the settings go back regardless
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
   raw_ = false;
 }
 
-void Terminal::WriteOut(std::string_view bytes) {
+bool Terminal::WriteOut(std::string_view bytes) {
+  if (gone_) return false;
   while (!bytes.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // the terminal is gone; SIGHUP follows
+    if (written >= 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};  // someone made the terminal non-blocking
+      ::poll(&out, 1, 1000);
+    } else if (errno != EINTR) {
+      gone_ = true;
+      return false;
     }
-    bytes.remove_prefix(static_cast<size_t>(written));
   }
+  return true;
+}
+
+void Terminal::Write(std::string_view bytes) {
+  // A terminal that takes no more output is gone: the program ends as on a hang-up.
+  if (!WriteOut(bytes)) EndBySignal(SIGHUP);
 }
 
 void Terminal::Present(const TextScreen& screen) {
@@ -194,7 +205,7 @@ void Terminal::Present(const TextScreen& screen) {
   last_screen_ = screen;
   std::string out;
   renderer_.Update(screen, out);
-  WriteOut(out);
+  Write(out);
 }
 
 void Terminal::RepaintLast() {
@@ -203,7 +214,7 @@ void Terminal::RepaintLast() {
   if (!last_screen_) return;
   std::string out;
   renderer_.Update(*last_screen_, out);
-  WriteOut(out);
+  Write(out);
 }
 
 void Terminal::EndBySignal(int signal_number) {
@@ -284,7 +295,7 @@ uint8_t Terminal::ReadKeyCode() {
 }
 
 void Terminal::Tone(int /*hz*/, int ms) {
-  WriteOut("\a");
+  Write("\a");
   timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   timespec left{};
   while (::nanosleep(&wait, &left) != 0 && errno == EINTR) wait = left;

@@ -77,7 +77,10 @@ class Terminal : public ConsoleDevice {
   void HandleSignals();
   void Suspend();
   void RepaintLast();
-  void WriteOut(std::string_view bytes);
+  // All of `bytes` to the terminal; false once it takes no more (then it is gone_).
+  bool WriteOut(std::string_view bytes);
+  // WriteOut, ending the program as on a hang-up when the terminal is gone.
+  void Write(std::string_view bytes);
   [[noreturn]] void EndBySignal(int signal_number);
 
   Renderer renderer_;
@@ -87,6 +90,7 @@ class Terminal : public ConsoleDevice {
   termios saved_{};         // as found, put back on every way out
   termios raw_settings_{};  // as set on entering raw mode
   bool raw_ = false;
+  bool gone_ = false;
   int wake_read_ = -1;
 };
 
