@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -143,6 +144,8 @@ struct FailureCase {
   int number;
   int dots;  // dots shown before the report; -1: wherever the buffered write happens
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureTest : public ResetDialogueTest,
                     public ::testing::WithParamInterface<FailureCase> {};
