@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -59,6 +60,9 @@ void OnSignal(int signal_number) {
   errno = saved_errno;
 }
 
+// What each watched signal did before the Terminal took it, given back at the end.
+struct sigaction previous_actions[std::size(kWatchedSignals)];
+
 void Handle(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -66,6 +70,21 @@ void Handle(int signal_number, void (*handler)(int)) {
   // Interrupted file writes go on; poll and nanosleep return EINTR regardless.
   action.sa_flags = SA_RESTART;
   ::sigaction(signal_number, &action, nullptr);
+}
+
+// Takes the watched signals, except those ignored from the start (a program started with
+// nohup keeps ignoring SIGHUP; one started in the background of a script, SIGINT).
+void TakeSignals() {
+  for (size_t i = 0; i < std::size(kWatchedSignals); ++i) {
+    ::sigaction(kWatchedSignals[i], nullptr, &previous_actions[i]);
+    if (previous_actions[i].sa_handler != SIG_IGN) Handle(kWatchedSignals[i], OnSignal);
+  }
+}
+
+void GiveBackSignals() {
+  for (size_t i = 0; i < std::size(kWatchedSignals); ++i) {
+    ::sigaction(kWatchedSignals[i], &previous_actions[i], nullptr);
+  }
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -82,8 +101,6 @@ std::string GetEnv(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
 }
-
-Terminal* active_terminal = nullptr;
 
 }  // namespace
 
@@ -125,22 +142,20 @@ Terminal::Terminal(Options options)
   stop_requested = 0;
   continued = 0;
   resized = 0;
-  for (const int signal_number : kWatchedSignals) Handle(signal_number, OnSignal);
-  active_terminal = this;
+  TakeSignals();
   SetEndHook([this](int /*exit_code*/) { Restore(); });
 }
 
 Terminal::~Terminal() {
   Restore();
   SetEndHook(nullptr);
-  for (const int signal_number : kWatchedSignals) Handle(signal_number, SIG_DFL);
+  GiveBackSignals();
   if (wake_read_ >= 0) {
     const int write_end = wake_write;
     wake_write = -1;
     ::close(write_end);
     ::close(wake_read_);
   }
-  if (active_terminal == this) active_terminal = nullptr;
 }
 
 void Terminal::EnterRawMode() {
