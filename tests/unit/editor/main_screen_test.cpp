@@ -1,0 +1,340 @@
+// The editor's main screen and run on the scripted console: the screen cell by cell with
+// its colours, the menu's wrap, Esc and the exit question, the selection kept after an
+// action, Reset Default reaching the disk at once, the two closing questions, the
+// farewell, and the start-up failures that come before anything is drawn.
+
+#include "editor/main_screen.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor/value_table.h"
+#include "editor/values_file.h"
+#include "gtest/gtest.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/program_end.h"
+#include "platform/text_screen.h"
+#include "tests/support/scripted_console.h"
+
+namespace editor {
+namespace {
+
+namespace ts = testing_support;
+using platform::MakeAttribute;
+using platform::TextScreen;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "pelmora-main-XXXXXX");
+    path_ = ::mkdtemp(name.data());
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+std::string RecordBytes(const ValueTable& table) {
+  const Record record = EncodeRecord(table);
+  return std::string(record.begin(), record.end());
+}
+
+// A run of the editor in a temp folder holding `values`, with the screen shown before
+// each key read kept by the number of key codes read until then.
+struct EditorRun {
+  EditorRun(const std::string& values, const ts::KeyCodes& keys) : device(keys), con(device) {
+    WriteAll(folder.File("pelmora.val"), values);
+    device.OnPresent([this](const TextScreen& screen) {
+      shown[device.keys_read()] = screen;
+      if (on_present) on_present(device.keys_read());
+    });
+  }
+  int Go() { return RunEditor(con, platform::Folder(folder.path())); }
+
+  TempFolder folder;
+  ts::ScriptedConsole device;
+  platform::Console con;
+  std::map<size_t, TextScreen> shown;
+  std::function<void(size_t)> on_present;
+};
+
+// The main menu entry shown in yellow on black, 0 when none or several are.
+int Highlighted(const TextScreen& screen) {
+  int found = 0;
+  for (int entry = 1; entry <= 9; ++entry) {
+    if (screen.At(3, entry + 2).attr == MakeAttribute(14, 0)) {
+      if (found != 0) return 0;
+      found = entry;
+    }
+  }
+  return found;
+}
+
+TEST(DrawMainScreenTest, PanelLabelsLogoAndVersionTagCellByCell) {
+  ts::ScriptedConsole device;
+  platform::Console con(device);
+  DrawMainScreen(con);
+  const TextScreen& s = con.screen();
+
+  EXPECT_EQ(ts::ScreenGlyphs(s, 1, 1, 18, 25),
+            "                  \n"
+            "                  \n"
+            "  Player Info     \n"
+            "  Weapon Info     \n"
+            "  Enemy Info      \n"
+            "  Current Setup   \n"
+            "  Current Files   \n"
+            "  Reset Default   \n"
+            "  UDC Chart       \n"
+            "  About Pelmora   \n"
+            "  Exit Pelmora    \n"
+            "                  \n"
+            "                  \n"
+            "                  \n"
+            "                  \n"
+            "     ██▀▀▀▀█▄     \n"
+            "     ██▄▄▄▄█▀     \n"
+            "     ██           \n"
+            "    ▄██▄          \n"
+            "   Pelmora 2.0    \n"
+            "                  \n"
+            "                  \n"
+            "                  \n"
+            "                  \n"
+            "                  \n");
+  std::string expected_colors;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 18; ++column) {
+      std::string cell = column == 18 ? "1E" : "70";
+      if (column >= 3 && column <= 15 && row >= 16 && row <= 19) cell = "53";
+      if (column >= 3 && column <= 15 && row == 20) cell = "0A";
+      expected_colors += cell;
+    }
+    expected_colors += "\n";
+  }
+  EXPECT_EQ(ts::ColorGrid(s, 1, 1, 18, 25), expected_colors);
+  // The rest of the screen is blank yellow on blue.
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 18; column <= 80; ++column) {
+      ASSERT_EQ(s.At(column, row), (platform::Cell{' ', MakeAttribute(14, 1)}))
+          << "column " << column << ", row " << row;
+    }
+  }
+  // The menu's coordinates refer to the panel's inside.
+  EXPECT_EQ(s.window_left(), 2);
+  EXPECT_EQ(s.window_top(), 2);
+  EXPECT_EQ(s.window_right(), 16);
+  EXPECT_EQ(s.window_bottom(), 24);
+}
+
+// The screen with nothing but the main screen's blue right of the panel in columns 19 to
+// 50 of rows 1 to 6, where the question boxes stand.
+bool QuestionAreaClear(const TextScreen& screen) {
+  for (int row = 1; row <= 6; ++row) {
+    for (int column = 19; column <= 50; ++column) {
+      if (screen.At(column, row) != platform::Cell{' ', MakeAttribute(14, 1)}) return false;
+    }
+  }
+  return true;
+}
+
+TEST(RunEditorTest, MenuWrapsAndEscAsksBeforeLeaving) {
+  // Codes read before each screen: 0 start, 2 after Up, 4 after Down, 5 the question after
+  // Esc, 6 the menu after N, 7/8 Esc and n, 9/10 Esc and Esc, 11/12 the two closing
+  // questions.
+  EditorRun run(RecordBytes(FactoryTable()),
+          ts::Keys({ts::kUp, ts::kDown, ts::kEsc, ts::Key('N'), ts::kEsc, ts::Key('n'),
+                    ts::kEsc, ts::kEsc, ts::kEsc, ts::Key('y'), ts::Key('n')}));
+  EXPECT_EQ(run.Go(), 0);
+  const auto& shown = run.shown;
+
+  EXPECT_EQ(Highlighted(shown.at(0)), 1);
+  // The " Player Info " bar covers its label with a blank either side; the cursor is
+  // parked on its first blank, black on black.
+  EXPECT_EQ(ts::ColorGrid(shown.at(0), 1, 3, 17, 3),
+            "7000" "0E0E0E0E0E0E0E0E0E0E0E0E" "707070\n");
+  EXPECT_EQ(shown.at(0).cursor_column(), 2);
+  EXPECT_EQ(shown.at(0).cursor_row(), 3);
+  EXPECT_TRUE(QuestionAreaClear(shown.at(0)));
+
+  EXPECT_EQ(Highlighted(shown.at(2)), 9);  // Up on the first entry
+  EXPECT_EQ(Highlighted(shown.at(4)), 1);  // Down on the last
+
+  for (size_t asked : {5u, 7u, 9u}) {
+    SCOPED_TRACE("question shown after " + std::to_string(asked) + " codes");
+    EXPECT_EQ(Highlighted(shown.at(asked)), 9);
+    EXPECT_EQ(ts::ScreenGlyphs(shown.at(asked), 21, 2, 45, 5),
+              "╔═════════════════════╗  \n"
+              "║ Are You Sure? <Y/N> ║  \n"
+              "╚═════════════════════╝  \n"
+              "                         \n");
+    // N, n and Esc: the whole screen painted afresh, Exit still highlighted.
+    EXPECT_EQ(Highlighted(shown.at(asked + 1)), 9);
+    EXPECT_TRUE(QuestionAreaClear(shown.at(asked + 1)));
+  }
+
+  // The save question, four columns wider, covers the exit question and its shadow.
+  const TextScreen& save = shown.at(12);
+  EXPECT_EQ(ts::ScreenGlyphs(save, 19, 1, 50, 6),
+            "                                \n"
+            "  ╔═════════════════════════╗   \n"
+            "  ║ Save all changes? <Y/N> ║   \n"
+            "  ╚═════════════════════════╝   \n"
+            "                                \n"
+            "                                \n");
+  EXPECT_EQ(ts::BackgroundGrid(save, 19, 1, 50, 6),
+            "11111111111111111111111111111111\n"
+            "11777777777777777777777777777111\n"
+            "11777777777777777777777777777001\n"
+            "11777777777777777777777777777001\n"
+            "11110000000000000000000000000001\n"
+            "11111111111111111111111111111111\n");
+
+  // No to saving: nothing written, the farewell on a cleared screen.
+  EXPECT_EQ(run.folder.Names(), std::vector<std::string>{"pelmora.val"});
+  EXPECT_EQ(ReadAll(run.folder.File("pelmora.val")), RecordBytes(FactoryTable()));
+  EXPECT_EQ(run.con.screen().RowText(1).substr(0, kFarewell.size()), kFarewell);
+}
+
+TEST(RunEditorTest, SelectionKeptAfterAnAction) {
+  ts::KeyCodes keys;
+  for (int i = 0; i < 7; ++i) keys.insert(keys.end(), ts::kDown.begin(), ts::kDown.end());
+  // About (codes 15 and 16), then leaving without saving.
+  keys = ts::Keys({keys, ts::kEnter, ts::kEsc, ts::kEsc, ts::Key('y'), ts::Key('n')});
+  EditorRun run(RecordBytes(FactoryTable()), keys);
+  EXPECT_EQ(run.Go(), 0);
+
+  const TextScreen& before = run.shown.at(14);
+  EXPECT_EQ(Highlighted(before), 8);
+  EXPECT_NE(ts::ScreenText(run.shown.at(15)).find("Version 1.3d Shareware"), std::string::npos);
+  // Back from the About box: the screen painted afresh, the box gone, About still chosen.
+  const TextScreen& after = run.shown.at(16);
+  EXPECT_EQ(ts::ScreenText(after), ts::ScreenText(before));
+  EXPECT_EQ(ts::ColorGrid(after), ts::ColorGrid(before));
+  EXPECT_EQ(after.cursor_row(), 10);
+}
+
+TEST(RunEditorTest, EnterOnBothClosingQuestionsSavesThenSaysFarewell) {
+  ValueTable table = FactoryTable();
+  table.player.regularHealth.Assign("7");  // length 1, slack "00" kept
+  const std::string values = RecordBytes(table);
+  EditorRun run(values, ts::Keys({ts::kUp, ts::kEnter, ts::kEnter, ts::kEnter}));
+  EXPECT_EQ(run.Go(), 0);
+
+  EXPECT_EQ(run.folder.Names(), (std::vector<std::string>{"pelmora.val", "user.con"}));
+  EXPECT_EQ(ReadAll(run.folder.File("pelmora.val")), values);
+  EXPECT_NE(ReadAll(run.folder.File("user.con")).find("define MAXPLAYERHEALTH"),
+            std::string::npos);
+
+  // The whole screen light grey on black, the farewell on row 1, the cursor below it, and
+  // all of it shown.
+  const TextScreen& end = run.con.screen();
+  for (int row = 1; row <= 25; ++row) {
+    std::string expected(80, ' ');
+    if (row == 1) expected.replace(0, kFarewell.size(), kFarewell);
+    EXPECT_EQ(end.RowText(row), expected) << "row " << row;
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(end.At(column, row).attr, MakeAttribute(7, 0)) << column << "," << row;
+    }
+  }
+  EXPECT_EQ(end.cursor_column(), 1);
+  EXPECT_EQ(end.cursor_row(), 2);
+  EXPECT_EQ(ts::ScreenText(run.device.last_presented()), ts::ScreenText(end));
+}
+
+TEST(RunEditorTest, ResetDefaultWritesTheValuesFileAtOnce) {
+  ValueTable changed = FactoryTable();
+  changed.player.regularHealth.Assign("555");
+  changed.enemy.shark.Assign("1");
+  ts::KeyCodes keys;
+  for (int i = 0; i < 5; ++i) keys.insert(keys.end(), ts::kDown.begin(), ts::kDown.end());
+  // 11: the reset question, 12: back after N, 13: the question again, 14: back after Y.
+  keys = ts::Keys({keys, ts::kEnter, ts::Key('N'), ts::kEnter, ts::Key('Y'), ts::kEsc,
+                   ts::Key('y'), ts::Key('n')});
+  EditorRun run(RecordBytes(changed), keys);
+  std::map<size_t, std::string> on_disk;
+  run.on_present = [&](size_t codes) { on_disk[codes] = ReadAll(run.folder.File("pelmora.val")); };
+  EXPECT_EQ(run.Go(), 0);
+
+  EXPECT_EQ(ts::ScreenGlyphs(run.shown.at(11), 21, 2, 51, 4),
+            "╔═════════════════════════════╗\n"
+            "║ Reset Default Values? <Y/N> ║\n"
+            "╚═════════════════════════════╝\n");
+  EXPECT_EQ(on_disk.at(12), RecordBytes(changed));
+  EXPECT_EQ(Highlighted(run.shown.at(12)), 6);
+  EXPECT_EQ(on_disk.at(14), RecordBytes(FactoryTable()));
+  // Leaving without saving keeps the reset and writes nothing else.
+  EXPECT_EQ(ReadAll(run.folder.File("pelmora.val")), RecordBytes(FactoryTable()));
+  EXPECT_EQ(run.folder.Names(), std::vector<std::string>{"pelmora.val"});
+}
+
+struct StartFailure {
+  const char* name;
+  bool present;
+  size_t size;
+  int exit_code;
+};
+
+class RunEditorStartTest : public ::testing::TestWithParam<StartFailure> {};
+
+TEST_P(RunEditorStartTest, EndsBeforeAnythingIsDrawn) {
+  const StartFailure& c = GetParam();
+  TempFolder folder;
+  if (c.present) {
+    WriteAll(folder.File("pelmora.val"), RecordBytes(FactoryTable()).substr(0, c.size));
+  }
+  ts::ScriptedConsole device;
+  platform::Console con(device);
+  platform::ScopedEndCapture capture;
+  try {
+    RunEditor(con, platform::Folder(folder.path()));
+    FAIL() << "the editor started";
+  } catch (const platform::ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, c.exit_code);
+    EXPECT_EQ(ended.report.substr(0, 18),
+              "Runtime error " + std::string(c.exit_code < 10 ? "00" : "") +
+                  std::to_string(c.exit_code) + " ");
+  }
+  EXPECT_EQ(device.present_count(), 0);
+  EXPECT_EQ(ts::ScreenText(con.screen()), ts::ScreenText(TextScreen()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunEditorStartTest,
+    ::testing::Values(StartFailure{"Missing", false, 0, 2}, StartFailure{"Empty", true, 0, 100},
+                      StartFailure{"OneByteShort", true, 270, 100}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace editor
