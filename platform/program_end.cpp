@@ -36,24 +36,7 @@ void WriteToStandardOutput(std::string_view line) {
   std::fflush(stdout);
 }
 
-// FNV-1a over the bytes of the file's base name, folded to 16 bits: the same source file
-// gets the same segment in every build, wherever the tree lies.
-uint16_t HashBaseName(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  uint32_t hash = 2166136261u;
-  for (const char c : path) {
-    hash ^= static_cast<uint8_t>(c);
-    hash *= 16777619u;
-  }
-  return static_cast<uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
-}
-
 }  // namespace
-
-CheckSite CheckSite::Here(std::source_location where) {
-  return CheckSite{HashBaseName(where.file_name()), static_cast<uint16_t>(where.line())};
-}
 
 std::string FormatRunTimeError(int number, CheckSite site) {
   char text[64];
