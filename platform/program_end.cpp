@@ -36,7 +36,32 @@ void WriteToStandardOutput(std::string_view line) {
   std::fflush(stdout);
 }
 
+// FNV-1a over the bytes of the file's base name, folded to 16 bits: the same source file
+// gets the same segment in every build, wherever the tree lies.
+uint16_t HashBaseName(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  uint32_t hash = 2166136261u;
+  for (const char c : path) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 16777619u;
+  }
+  return static_cast<uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
+}
+
 }  // namespace
+
+CheckSite CheckSite::Here(std::source_location where) {
+  // A file name is a string with static storage: its address identifies it. Checks come
+  // in runs from one file (the lines of a section), so one remembered entry does.
+  static const char* last_file = nullptr;
+  static uint16_t last_segment = 0;
+  if (where.file_name() != last_file) {
+    last_segment = HashBaseName(where.file_name());
+    last_file = where.file_name();
+  }
+  return CheckSite{last_segment, static_cast<uint16_t>(where.line())};
+}
 
 std::string FormatRunTimeError(int number, CheckSite site) {
   char text[64];

@@ -14,26 +14,11 @@ namespace platform {
 // A stable identification of one check in the program, shown as "SSSS:OOOO" in the
 // run-time error report: the segment is a hash of the source file's name, the offset its
 // line. Pass CheckSite::Here() as a default argument to get the caller's site.
-// Worked out at compile time: a check costs nothing until it fails.
 struct CheckSite {
   uint16_t segment = 0;
   uint16_t offset = 0;
-  static consteval CheckSite Here(std::source_location where = std::source_location::current()) {
-    return CheckSite{HashBaseName(where.file_name()), static_cast<uint16_t>(where.line())};
-  }
-
-  // FNV-1a over the bytes of the file's base name, folded to 16 bits: the same source file
-  // gets the same segment in every build, wherever the tree lies.
-  static constexpr uint16_t HashBaseName(std::string_view path) {
-    const size_t slash = path.find_last_of("/\\");
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    uint32_t hash = 2166136261u;
-    for (const char c : path) {
-      hash ^= static_cast<uint8_t>(c);
-      hash *= 16777619u;
-    }
-    return static_cast<uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
-  }
+  // Cheap enough to run on every line written: the file name's hash is remembered.
+  static CheckSite Here(std::source_location where = std::source_location::current());
 };
 
 // "Runtime error 005 at 1A2B:0042." (no line end).
