@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,7 @@ struct StartFailure {
   size_t size;
   int exit_code;
 };
+std::ostream& operator<<(std::ostream& out, const StartFailure& c) { return out << c.name; }
 
 class RunEditorStartTest : public ::testing::TestWithParam<StartFailure> {};
 
