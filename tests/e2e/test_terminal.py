@@ -293,6 +293,16 @@ class TerminalTest(harness.E2ETestCase):
         self.assertEqual(cell_text(rows, 28, 6), "╔")
         self.assertNotIn("needs a terminal", s.screen_text())
 
+    def test_larger_terminal_shows_the_screen_at_its_top_left(self):
+        s = self.run_demo(width=100, height=30)
+        rows = self.wait_menu(s)
+        self.assertEqual(cell_text(rows, 28, 6), "╔")
+        self.assertIn("Terminal demo", rows[2 - 1][:80])
+        colors = s.colors()
+        self.assertEqual(colors[1 - 1][80 - 1], dos(14, 1))
+        self.assertEqual(colors[1 - 1][81 - 1], (None, None), "beyond the screen: untouched")
+        self.assertEqual(colors[26 - 1][1 - 1], (None, None))
+
     def test_without_a_terminal_it_ends_at_once_with_a_message(self):
         demo = self.program(DEMO)
         r = subprocess.run([demo], stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
