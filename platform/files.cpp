@@ -219,6 +219,8 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
   // written: a read-only file or a directory of that name.
   bool keep_mode = false;
   mode_t old_mode = 0;
+  uid_t old_owner = 0;
+  gid_t old_group = 0;
   // O_NONBLOCK: a FIFO of that name must not hang the program.
   const int probe = fs.Open(target, O_WRONLY | O_NONBLOCK, 0);
   if (probe >= 0) {
@@ -226,6 +228,8 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
     if (fs.Fstat(probe, &status) == 0) {
       keep_mode = true;
       old_mode = status.st_mode & 07777;
+      old_owner = status.st_uid;
+      old_group = status.st_gid;
     }
     fs.Close(probe);
   } else if (errno != ENOENT) {
@@ -250,8 +254,15 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
     if (errno == EEXIST) continue;
     RunTimeError(OpenFailureNumber(errno, temp), site);
   }
-  if (keep_mode && fs.Fchmod(file.fd_, old_mode) != 0) {
-    file.Fail(DosErrorFromErrno(errno, IoDirection::kOther), site);
+  if (keep_mode) {
+    // The replacement keeps the old file's owner where the process may give it (root
+    // saving a user's file); otherwise the file stays the saver's, as a new file would.
+    if (old_owner != ::geteuid() || old_group != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(file.fd_, old_owner, old_group);
+    }
+    if (fs.Fchmod(file.fd_, old_mode) != 0) {
+      file.Fail(DosErrorFromErrno(errno, IoDirection::kOther), site);
+    }
   }
   return file;
 }

@@ -200,6 +200,19 @@ TEST(OutputFileTest, KeepsTheOldPermissionBitsAndGivesNewFilesTheUmask) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);  // 0666 without the umask's 027
 }
 
+TEST(OutputFileTest, KeepsTheOldOwnerWhereThePowerToDoSoIsThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  TempFolder dir;
+  WriteAll(dir / "user.con", "old");
+  ASSERT_EQ(::chown((dir / "user.con").c_str(), 65534, 65534), 0);
+  WriteLines(Folder(dir.path()), "user.con", {"new"});
+  struct stat status;
+  ASSERT_EQ(::stat((dir / "user.con").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+  EXPECT_EQ(ReadAll(dir / "user.con"), "new\r\n");
+}
+
 // A failure anywhere in a save: the number as exit code and in the report, the old file
 // byte for byte as it was, and no temporary file left behind.
 TEST(OutputFileTest, FailedSaveLeavesOldFileAndReportsItsNumber) {
