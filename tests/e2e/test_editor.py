@@ -147,6 +147,13 @@ class MainScreenTest(EditorTestCase):
                 self.wait_highlight(s, 9)
         self.assertIsNone(s.exit_code())
 
+    def test_arguments_are_ignored(self):
+        self.write_values(self.factory())
+        s = self.start("pelmora", args=["--help", "user.con"])
+        s.wait_for_text("Exit Pelmora", row=11)
+        self.leave(s, save=False)
+        self.assertEqual(os.listdir(self.tmp), ["pelmora.val"])
+
     def test_selection_kept_after_an_action(self):
         s = self.start_editor()
         self.choose(s, 8)
@@ -173,6 +180,7 @@ class LeavingTest(EditorTestCase):
         self.assertEqual(rows[0].rstrip(), FAREWELL)
         self.assertTrue(all(not r.strip() for r in rows[1:]), "\n".join(rows))
         grid = s.colors()
+        self.assertEqual(cell(grid, 1, 1), (ansi(7), ansi(0)))
         self.assertNotIn(ansi(1), {bg for line in grid for _, bg in line})
         user_con = os.path.join(self.tmp, "user.con")
         values = os.path.join(self.tmp, "pelmora.val")
