@@ -37,8 +37,8 @@ enum class MainMenuItem : uint8_t {
 
 constexpr int kMenuCount = 9;
 constexpr std::array<std::string_view, kMenuCount> kLabels = {
-    "Player Info",   "Weapon Info",   "Enemy Info", "Current Setup", "Current Files",
-    "Reset Default", "UDC Chart",     "About Pelmora", "Exit Pelmora",
+    "Player Info",   "Weapon Info", "Enemy Info",    "Current Setup", "Current Files",
+    "Reset Default", "UDC Chart",   "About Pelmora", "Exit Pelmora",
 };
 
 // The letter P in block graphics (219 full, 220 lower half, 223 upper half), cyan on
