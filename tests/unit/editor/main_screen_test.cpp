@@ -246,6 +246,17 @@ TEST(RunEditorTest, SelectionKeptAfterAnAction) {
   EXPECT_EQ(after.cursor_row(), 10);
 }
 
+TEST(RunEditorTest, WeaponInfoStillChosenAfterItsEditor) {
+  // 2: Weapon Info highlighted, 3: its item menu, 4: the main menu after Esc there.
+  EditorRun run(RecordBytes(FactoryTable()),
+                ts::Keys({ts::kDown, ts::kEnter, ts::kEsc, ts::kEsc, ts::Key('y'), ts::Key('n')}));
+  EXPECT_EQ(run.Go(), 0);
+  EXPECT_EQ(Highlighted(run.shown.at(2)), 2);
+  EXPECT_NE(ts::ScreenText(run.shown.at(3)), ts::ScreenText(run.shown.at(2)));
+  EXPECT_EQ(ts::ScreenText(run.shown.at(4)), ts::ScreenText(run.shown.at(2)));
+  EXPECT_EQ(ts::ColorGrid(run.shown.at(4)), ts::ColorGrid(run.shown.at(2)));
+}
+
 TEST(RunEditorTest, EnterOnBothClosingQuestionsSavesThenSaysFarewell) {
   ValueTable table = FactoryTable();
   table.player.regularHealth.Assign("7");  // length 1, slack "00" kept
