@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -299,8 +300,16 @@ uint8_t Terminal::ReadKeyCode() {
       uint8_t bytes[256];
       const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
       if (got > 0) {
+        // The decoder learns of the pause before these bytes: an Enter typed after a
+        // pause is never taken for the LF of an earlier CR LF.
+        const auto now = Clock::now();
+        const auto pause =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - last_byte_time_);
+        if (pause.count() >= KeyDecoder::kEscTimeoutMs) {
+          decoder_.Elapsed(static_cast<int>(std::min<int64_t>(pause.count(), 1 << 30)));
+        }
         for (ssize_t i = 0; i < got; ++i) decoder_.Add(bytes[i]);
-        last_byte_time_ = Clock::now();
+        last_byte_time_ = now;
         if (decoder_.TakeBreak()) RequestBreak();
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         EndBySignal(SIGHUP);  // the terminal is gone
