@@ -5,18 +5,12 @@
 
 #include "editor/main_screen.h"
 
-#include <stdlib.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "editor/value_table.h"
 #include "editor/values_file.h"
@@ -26,6 +20,7 @@
 #include "platform/program_end.h"
 #include "platform/text_screen.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/temp_folder.h"
 
 namespace editor {
 namespace {
@@ -33,39 +28,10 @@ namespace {
 namespace ts = testing_support;
 using platform::MakeAttribute;
 using platform::TextScreen;
+using testing_support::ReadAll;
+using testing_support::TempFolder;
+using testing_support::WriteAll;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "pelmora-main-XXXXXX");
-    path_ = ::mkdtemp(name.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 std::string RecordBytes(const ValueTable& table) {
   const Record record = EncodeRecord(table);
   return std::string(record.begin(), record.end());
@@ -75,7 +41,7 @@ std::string RecordBytes(const ValueTable& table) {
 // each key read kept by the number of key codes read until then.
 struct EditorRun {
   EditorRun(const std::string& values, const ts::KeyCodes& keys) : device(keys), con(device) {
-    WriteAll(folder.File("pelmora.val"), values);
+    WriteAll(folder / "pelmora.val", values);
     device.OnPresent([this](const TextScreen& screen) {
       shown[device.keys_read()] = screen;
       if (on_present) on_present(device.keys_read());
@@ -223,8 +189,8 @@ TEST(RunEditorTest, MenuWrapsAndEscAsksBeforeLeaving) {
             "11111111111111111111111111111111\n");
 
   // No to saving: nothing written, the farewell on a cleared screen.
-  EXPECT_EQ(run.folder.Names(), std::vector<std::string>{"pelmora.val"});
-  EXPECT_EQ(ReadAll(run.folder.File("pelmora.val")), RecordBytes(FactoryTable()));
+  EXPECT_EQ(run.folder.Names(), std::set<std::string>{"pelmora.val"});
+  EXPECT_EQ(ReadAll(run.folder / "pelmora.val"), RecordBytes(FactoryTable()));
   EXPECT_EQ(run.con.screen().RowText(1).substr(0, kFarewell.size()), kFarewell);
 }
 
@@ -264,9 +230,9 @@ TEST(RunEditorTest, EnterOnBothClosingQuestionsSavesThenSaysFarewell) {
   EditorRun run(values, ts::Keys({ts::kUp, ts::kEnter, ts::kEnter, ts::kEnter}));
   EXPECT_EQ(run.Go(), 0);
 
-  EXPECT_EQ(run.folder.Names(), (std::vector<std::string>{"pelmora.val", "user.con"}));
-  EXPECT_EQ(ReadAll(run.folder.File("pelmora.val")), values);
-  EXPECT_NE(ReadAll(run.folder.File("user.con")).find("define MAXPLAYERHEALTH"),
+  EXPECT_EQ(run.folder.Names(), (std::set<std::string>{"pelmora.val", "user.con"}));
+  EXPECT_EQ(ReadAll(run.folder / "pelmora.val"), values);
+  EXPECT_NE(ReadAll(run.folder / "user.con").find("define MAXPLAYERHEALTH"),
             std::string::npos);
 
   // The whole screen light grey on black, the farewell on row 1, the cursor below it, and
@@ -296,7 +262,7 @@ TEST(RunEditorTest, ResetDefaultWritesTheValuesFileAtOnce) {
                    ts::Key('y'), ts::Key('n')});
   EditorRun run(RecordBytes(changed), keys);
   std::map<size_t, std::string> on_disk;
-  run.on_present = [&](size_t codes) { on_disk[codes] = ReadAll(run.folder.File("pelmora.val")); };
+  run.on_present = [&](size_t codes) { on_disk[codes] = ReadAll(run.folder / "pelmora.val"); };
   EXPECT_EQ(run.Go(), 0);
 
   EXPECT_EQ(ts::ScreenGlyphs(run.shown.at(11), 21, 2, 51, 4),
@@ -307,8 +273,8 @@ TEST(RunEditorTest, ResetDefaultWritesTheValuesFileAtOnce) {
   EXPECT_EQ(Highlighted(run.shown.at(12)), 6);
   EXPECT_EQ(on_disk.at(14), RecordBytes(FactoryTable()));
   // Leaving without saving keeps the reset and writes nothing else.
-  EXPECT_EQ(ReadAll(run.folder.File("pelmora.val")), RecordBytes(FactoryTable()));
-  EXPECT_EQ(run.folder.Names(), std::vector<std::string>{"pelmora.val"});
+  EXPECT_EQ(ReadAll(run.folder / "pelmora.val"), RecordBytes(FactoryTable()));
+  EXPECT_EQ(run.folder.Names(), std::set<std::string>{"pelmora.val"});
 }
 
 struct StartFailure {
@@ -325,7 +291,7 @@ TEST_P(RunEditorStartTest, EndsBeforeAnythingIsDrawn) {
   const StartFailure& c = GetParam();
   TempFolder folder;
   if (c.present) {
-    WriteAll(folder.File("pelmora.val"), RecordBytes(FactoryTable()).substr(0, c.size));
+    WriteAll(folder / "pelmora.val", RecordBytes(FactoryTable()).substr(0, c.size));
   }
   ts::ScriptedConsole device;
   platform::Console con(device);

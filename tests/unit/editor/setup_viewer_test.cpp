@@ -4,16 +4,13 @@
 
 #include "editor/setup_viewer.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/kit.h"
@@ -25,6 +22,7 @@
 #include "platform/program_end.h"
 #include "platform/text_screen.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/temp_folder.h"
 
 namespace editor {
 namespace {
@@ -32,6 +30,8 @@ namespace {
 namespace ts = testing_support;
 using platform::MakeAttribute;
 using platform::TextScreen;
+using testing_support::TempFolder;
+using testing_support::WriteAll;
 
 // The field widths in record order.
 constexpr int kWidths[] = {3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4,     // player
@@ -324,26 +324,11 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string("\x1b\x07\x00  ", 5)}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string name = std::filesystem::temp_directory_path() / "pelmora-viewer-XXXXXX";
-    path_ = ::mkdtemp(name.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 TEST(ShowCurrentFilesTest, ShowsWhatTheValuesFileHoldsNow) {
   TempFolder folder;
   const Record record = DistinctRecord();
-  std::ofstream(folder.path() + "/pelmora.val", std::ios::binary)
-      .write(reinterpret_cast<const char*>(record.data()), record.size());
+  WriteAll(folder / "pelmora.val",
+           std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
   ts::ScriptedConsole device(ts::Keys({ts::kPgDn, ts::kEnter}));
   platform::Console con(device);
   std::map<size_t, TextScreen> shown;
@@ -359,8 +344,7 @@ TEST(ShowCurrentFilesTest, MissingOrShortFileEndsBeforeTheViewerIsDrawn) {
     SCOPED_TRACE(size);
     TempFolder folder;
     if (size >= 0) {
-      std::ofstream(folder.path() + "/pelmora.val", std::ios::binary)
-          << std::string(static_cast<size_t>(size), '\x03');
+      WriteAll(folder / "pelmora.val", std::string(static_cast<size_t>(size), '\x03'));
     }
     ts::ScriptedConsole device;
     platform::Console con(device);

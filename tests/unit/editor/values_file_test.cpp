@@ -17,9 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <set>
@@ -32,6 +30,7 @@
 #include "platform/files.h"
 #include "platform/program_end.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/temp_folder.h"
 
 namespace editor {
 namespace {
@@ -39,49 +38,14 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Folder;
 using platform::ProgramEnded;
+using testing_support::Ending;
 using testing_support::FaultFileSystem;
+using testing_support::ReadAll;
+using testing_support::TempFolder;
+using testing_support::WriteAll;
 using Call = FaultFileSystem::Call;
 
 // ---- Helpers
-
-// A fresh folder under /tmp, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/pelmora-values-XXXXXX";
-    const char* made = ::mkdtemp(name);
-    path_ = made != nullptr ? made : "";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
- private:
-  std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
 
 std::string Bytes(const Record& record) {
   return std::string(reinterpret_cast<const char*>(record.data()), record.size());
@@ -94,17 +58,6 @@ Record ArbitraryRecord(unsigned seed) {
   Record record;
   for (uint8_t& b : record) b = static_cast<uint8_t>(byte(random));
   return record;
-}
-
-// Runs `action` and returns how the program ended (exit code -1: it did not end).
-ProgramEnded Ending(const std::function<void()>& action) {
-  platform::ScopedEndCapture capture;
-  try {
-    action();
-  } catch (const ProgramEnded& ended) {
-    return ended;
-  }
-  return ProgramEnded{-1, ""};
 }
 
 // The user.con a save of `table` writes, taken from a save into a folder of its own.

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -20,58 +19,18 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Ending;
 using testing_support::FaultFileSystem;
+using testing_support::ReadAll;
+using testing_support::TempFolder;
+using testing_support::WriteAll;
 using Call = FaultFileSystem::Call;
-
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/pelmora-files-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
- private:
-  std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-// Runs `action` and returns how the program ended (exit code -1: it did not end).
-template <typename Action>
-ProgramEnded Ending(Action action) {
-  ScopedEndCapture capture;
-  try {
-    action();
-  } catch (const ProgramEnded& ended) {
-    return ended;
-  }
-  return ProgramEnded{-1, ""};
-}
 
 void WriteLines(const Folder& folder, const std::string& name,
                 const std::vector<std::string>& lines) {

@@ -4,13 +4,9 @@
 #include "restock/reset_jobs.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -22,13 +18,18 @@
 #include "platform/program_end.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/temp_folder.h"
 
 namespace restock {
 namespace {
 
+using testing_support::Ending;
 using testing_support::FaultFileSystem;
 using testing_support::KeyCodes;
+using testing_support::ReadAll;
 using testing_support::ScriptedConsole;
+using testing_support::TempFolder;
+using testing_support::WriteAll;
 using Call = FaultFileSystem::Call;
 
 constexpr int kUserConBytes = 37016;
@@ -41,45 +42,22 @@ std::string RowOf(const platform::TextScreen& screen, int row) {
 
 class ResetDialogueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "restock-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
+  std::string Read(const std::string& name) const { return ReadAll(dir_ / name); }
   void Write(const std::string& name, const std::string& data) const {
-    std::ofstream(Path(name), std::ios::binary) << data;
+    WriteAll(dir_ / name, data);
   }
-
-  std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
+  std::set<std::string> Files() const { return dir_.Names(); }
 
   // Runs the dialogue to its end; returns the exit code it ended with (0: it returned).
   int Run(ScriptedConsole& device, platform::FileSystem& fs) {
-    platform::ScopedEndCapture capture;
-    platform::Console console(device);
-    try {
-      RunResetDialogue(console, platform::Folder(dir_, fs));
-    } catch (const platform::ProgramEnded& ended) {
-      return ended.exit_code;
-    }
-    return 0;
+    const platform::ProgramEnded ended = Ending([&] {
+      platform::Console console(device);
+      RunResetDialogue(console, platform::Folder(dir_.path(), fs));
+    });
+    return ended.exit_code == -1 ? 0 : ended.exit_code;
   }
 
-  std::string dir_;
+  TempFolder dir_;
 };
 
 TEST_F(ResetDialogueTest, OnlyYAndNAnswerAndTheyShowInColumn26) {

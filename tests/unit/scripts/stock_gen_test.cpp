@@ -6,48 +6,25 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/temp_folder.h"
 
 namespace scripts {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ReadAll;
+using testing_support::TempFolder;
+using testing_support::WriteAll;
 
 #ifndef STOCK_GEN
 #define STOCK_GEN BUILD_DIR "/tools/stock_gen"
 #endif
-
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/pelmora-stockgen-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
 
 struct GenRun {
   int exit_code;

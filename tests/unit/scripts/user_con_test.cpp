@@ -3,11 +3,8 @@
 
 #include "scripts/user_con.h"
 
-#include <unistd.h>
 #include <zlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
@@ -16,30 +13,16 @@
 
 #include "gtest/gtest.h"
 #include "scripts/stock_texts.h"
+#include "tests/support/temp_folder.h"
 #include "tools/stock_figures.h"
 
 namespace scripts {
 namespace {
 
-namespace fs = std::filesystem;
 using editor::ValueTable;
 using figures::Figures;
-
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/pelmora-scripts-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testing_support::ReadAll;
+using testing_support::TempFolder;
 
 // What `write` puts into a file created through the checked files, byte for byte.
 std::string Written(const std::function<void(OutputFile&)>& write) {
@@ -48,8 +31,7 @@ std::string Written(const std::function<void(OutputFile&)>& write) {
   OutputFile file = OutputFile::Create(folder, "written.con");
   write(file);
   file.Close();
-  std::ifstream in(dir.path() + "/written.con", std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ReadAll(dir / "written.con");
 }
 
 Figures Measure(const std::string& bytes) {

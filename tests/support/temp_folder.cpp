@@ -1,0 +1,60 @@
+// Temporary folders and whole-file helpers of the tests.
+
+#include "tests/support/temp_folder.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace testing_support {
+
+TempFolder::TempFolder() {
+  char name[] = "/tmp/pelmora-test-XXXXXX";
+  if (::mkdtemp(name) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  path_ = name;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempFolder::operator/(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+std::set<std::string> TempFolder::Names() const {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+platform::ProgramEnded Ending(const std::function<void()>& action) {
+  platform::ScopedEndCapture capture;
+  try {
+    action();
+  } catch (const platform::ProgramEnded& ended) {
+    return ended;
+  }
+  return platform::ProgramEnded{-1, ""};
+}
+
+}  // namespace testing_support
