@@ -4,6 +4,7 @@
 
 #include "editor/info_editors.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include <variant>
 
 #include "console/kit.h"
+#include "editor/screen_colors.h"
 #include "editor/value_dialog.h"
 
 namespace editor {
@@ -18,10 +20,6 @@ namespace editor {
 namespace {
 
 using platform::Console;
-
-constexpr int kBoxFg = 0, kBoxBg = 7;               // black on light grey
-constexpr int kHighlightFg = 14, kHighlightBg = 0;  // yellow on black
-constexpr int kScreenFg = 14, kScreenBg = 1;        // the main screen's yellow on blue
 
 // A field of a group, whatever its width.
 template <typename Group>

@@ -6,17 +6,13 @@
 #include <string>
 
 #include "console/kit.h"
+#include "editor/screen_colors.h"
 
 namespace editor {
 
 namespace {
 
-// Box, dialog and field colours of the editor's screens.
-constexpr int kBoxFg = 0, kBoxBg = 7;            // black on light grey
-constexpr int kHighlightFg = 14, kHighlightBg = 0;  // yellow on black
-constexpr int kScreenFg = 14, kScreenBg = 1;     // the main screen's yellow on blue
-constexpr int kFieldFg = 15, kFieldBg = 3;       // white on cyan
-constexpr int kToneHz = 700, kToneMs = 50;       // a key the UDC field refuses
+constexpr int kToneHz = 700, kToneMs = 50;  // a key the UDC field refuses
 
 // Indexed by ChoiceList. Fields: captions, entries, field width, box column and row, box
 // width and height, UDC box column and row, UDC prompt, cleared area (columns, rows
