@@ -344,6 +344,96 @@ TEST(SettingsSlotsTest, EveryIdentifierStandsInTheSettingsSectionOnce) {
   }
 }
 
+// The slot table as published: the line within the section, the define, the column its
+// value begins at, and the field it takes. Every field gets a text of its own, so a slot
+// that takes a wrong field, a wrong line or a wrong column shows.
+TEST(SettingsSlotsTest, EachDefineTakesItsOwnFieldOnItsLineAtItsColumn) {
+  struct Slot {
+    int line;
+    const char* identifier;
+    size_t column;
+    void (*assign)(ValueTable& table, std::string_view text);
+  };
+#define SLOT(line, identifier, column, group, field) \
+  Slot { line, identifier, column, [](ValueTable& t, std::string_view s) { t.group.field.Assign(s); } }
+  const Slot slots[] = {
+      SLOT(9, "MAXPLAYERHEALTH", 34, player, regularHealth),
+      SLOT(15, "MAXPLAYERATOMICHEALTH", 34, player, atomicHealth),
+      SLOT(17, "STARTARMORHEALTH", 34, player, startingArmor),
+      SLOT(26, "MAXPISTOLAMMO", 34, maxAmmo, pistol),
+      SLOT(27, "MAXSHOTGUNAMMO", 34, maxAmmo, shotgun),
+      SLOT(28, "MAXCHAINGUNAMMO", 34, maxAmmo, chaingun),
+      SLOT(29, "MAXRPGAMMO", 34, maxAmmo, rpg),
+      SLOT(30, "MAXHANDBOMBAMMO", 34, maxAmmo, pipebomb),
+      SLOT(31, "MAXSHRINKERAMMO", 34, maxAmmo, shrinker),
+      SLOT(32, "MAXDEVISTATORAMMO", 34, maxAmmo, devastator),
+      SLOT(33, "MAXFREEZEAMMO", 34, maxAmmo, freezer),
+      SLOT(34, "MAXTRIPBOMBAMMO", 34, maxAmmo, tripbomb),
+      SLOT(59, "RPGBLASTRADIUS", 34, blastRadius, rpg),
+      SLOT(60, "PIPEBOMBRADIUS", 34, blastRadius, pipebomb),
+      SLOT(61, "SHRINKERBLASTRADIUS", 34, blastRadius, shrinker),
+      SLOT(62, "TRIPBOMBBLASTRADIUS", 34, blastRadius, tripbomb),
+      SLOT(78, "KNEE_WEAPON_STRENGTH", 40, weaponPower, kicking),
+      SLOT(79, "PISTOL_WEAPON_STRENGTH", 40, weaponPower, pistol),
+      SLOT(80, "HANDBOMB_WEAPON_STRENGTH", 40, weaponPower, pipebomb),
+      SLOT(89, "RPG_WEAPON_STRENGTH", 40, weaponPower, rpg),
+      SLOT(92, "SHRINKER_WEAPON_STRENGTH", 40, weaponPower, shrinker),
+      SLOT(93, "SHOTGUN_WEAPON_STRENGTH", 40, weaponPower, shotgun),
+      SLOT(94, "CHAINGUN_WEAPON_STRENGTH", 40, weaponPower, chaingun),
+      SLOT(95, "FREEZETHROWER_WEAPON_STRENGTH", 40, weaponPower, freezer),
+      SLOT(97, "TRIPBOMB_STRENGTH", 40, weaponPower, tripbomb),
+      SLOT(106, "TROOPSTRENGTH", 40, enemy, trooper),
+      SLOT(107, "PIGCOPSTRENGTH", 40, enemy, pigCop),
+      SLOT(108, "PIG_SHIELD_AMOUNT1", 40, enemy, pigCopArmor1),
+      SLOT(109, "PIG_SHIELD_AMOUNT2", 40, enemy, pigCopArmor2),
+      SLOT(110, "LIZSTRENGTH", 40, enemy, lizardEnforcer),
+      SLOT(113, "OCTASTRENGTH", 40, enemy, octabrain),
+      SLOT(115, "RECONSTRENGTH", 40, enemy, reconCar),
+      SLOT(116, "TURRETSTRENGTH", 40, enemy, regularTurret),
+      SLOT(117, "ROTTURRETSTRENGTH", 40, enemy, rotatingTurret),
+      SLOT(118, "DRONESTRENGTH", 40, enemy, sentryDrone),
+      SLOT(125, "PISTOLAMMOAMOUNT", 40, boxAmmo, pistol),
+      SLOT(126, "SHOTGUNAMMOAMOUNT", 40, boxAmmo, shotgun),
+      SLOT(127, "CHAINGUNAMMOAMOUNT", 40, boxAmmo, chaingun),
+      SLOT(128, "RPGAMMOBOX", 40, boxAmmo, rpg),
+      SLOT(132, "HANDBOMBBOX", 40, boxAmmo, pipebomb),
+      SLOT(135, "BOSS1STRENGTH", 40, enemy, episode1Boss),
+      SLOT(155, "STEROID_AMOUNT", 40, player, steroidBottle),
+      SLOT(156, "SHIELD_AMOUNT", 40, player, maxArmor),
+      SLOT(157, "SCUBA_AMOUNT", 40, player, scubaGearTank),
+      SLOT(158, "HOLODUKE_AMOUNT", 40, player, holodukeAmount),
+      SLOT(159, "JETPACK_AMOUNT", 40, player, jetpackFuel),
+      SLOT(160, "HEAT_AMOUNT", 40, player, nightVision),
+      SLOT(161, "FIRSTAID_AMOUNT", 40, player, medkitAmount),
+      SLOT(162, "BOOT_AMOUNT", 40, player, bootTimeLimit),
+  };
+  // The eight fields without a slot: whatever they hold never reaches the section.
+  const Slot unslotted[] = {
+      SLOT(0, "", 0, boxAmmo, shrinker),   SLOT(0, "", 0, boxAmmo, devastator),
+      SLOT(0, "", 0, boxAmmo, freezer),    SLOT(0, "", 0, enemy, fatCommander),
+      SLOT(0, "", 0, enemy, shark),        SLOT(0, "", 0, enemy, miniBoss),
+      SLOT(0, "", 0, enemy, episode2Boss), SLOT(0, "", 0, enemy, episode3Boss),
+  };
+#undef SLOT
+  ASSERT_EQ(std::size(slots), SettingsSlots.size());
+
+  ValueTable table = FactoryTable();
+  auto text_of = [](size_t k) { return "#" + std::to_string(10 + k); };
+  for (size_t k = 0; k < std::size(slots); ++k) slots[k].assign(table, text_of(k));
+  for (const Slot& slot : unslotted) slot.assign(table, "@@@");
+  const std::string section = Written([&](OutputFile& f) { WriteSettingsSection(f, table); });
+  const std::vector<std::string> lines = SplitLines(section);
+  ASSERT_EQ(lines.size(), 166u);
+  for (size_t k = 0; k < std::size(slots); ++k) {
+    const Slot& slot = slots[k];
+    const std::string identifier = slot.identifier;
+    EXPECT_EQ(lines[static_cast<size_t>(slot.line - 1)],
+              Prefix(identifier, slot.column - 1 - 7) + text_of(k) + StockTail(identifier))
+        << "line " << slot.line;
+  }
+  EXPECT_EQ(section.find('@'), std::string::npos);
+}
+
 TEST(StockPiecesTest, GameConAndDefsConMeetTheirFigures) {
   std::string game;
   for (int k = 1; k <= kGameConPieces; ++k) {
