@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "editor/main_screen.h"
 #include "editor/values_file.h"
@@ -18,8 +19,25 @@ namespace {
 // The values file of the current folder, when it was missing at start.
 std::string* missing_values_file = nullptr;
 
-// After the report of a missing values file (error 2), one line on standard error says
-// where the factory values file is. The report itself and the exit code stay as they are.
+// Where a factory values file may be, in the order asked: where an install under any
+// prefix puts it, found from the running program's own place (bin/ -> share/pelmora/);
+// where this build installs it; the one this build made.
+std::vector<std::filesystem::path> FactoryValuesPlaces() {
+  std::vector<std::filesystem::path> places;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    places.push_back(
+        (program.parent_path() / PELMORA_FACTORY_VALUES_FROM_PROGRAM).lexically_normal());
+  }
+  places.emplace_back(PELMORA_FACTORY_VALUES);
+  places.emplace_back(PELMORA_BUILT_VALUES);
+  return places;
+}
+
+// After the report of a missing values file (error 2), one line on standard error names
+// the factory values file: the first of its places that holds one, else where this build
+// installs it. The report itself and the exit code stay as they are.
 // Runs at exit; a normal end has already cleared `missing_values_file`.
 void HintAtFactoryValues() {
   std::error_code error;
@@ -27,12 +45,15 @@ void HintAtFactoryValues() {
       std::filesystem::exists(*missing_values_file, error)) {
     return;
   }
-  std::string hint = "pelmora: copy the factory values file " +
-                     std::string(PELMORA_FACTORY_VALUES);
-  if (std::filesystem::is_regular_file(PELMORA_BUILT_VALUES, error)) {
-    hint += " (or " + std::string(PELMORA_BUILT_VALUES) + ")";
+  std::filesystem::path factory = PELMORA_FACTORY_VALUES;
+  for (const std::filesystem::path& place : FactoryValuesPlaces()) {
+    if (std::filesystem::is_regular_file(place, error)) {
+      factory = place;
+      break;
+    }
   }
-  hint += " into this folder\n";
+  const std::string hint =
+      "pelmora: copy the factory values file " + factory.string() + " into this folder\n";
   std::fflush(stdout);
   std::fputs(hint.c_str(), stderr);
 }

@@ -6,6 +6,9 @@ bytes that are terminal control codes, and the break key.
 """
 
 import os
+import re
+import shutil
+import subprocess
 import unittest
 
 import harness
@@ -91,6 +94,16 @@ class EditorTestCase(harness.E2ETestCase):
         s.send_keys("y" if save else "n")
         s.wait_for_text(FAREWELL, row=1)
         self.assertEqual(s.wait_exit(), 0)
+
+    def assert_hint_names_factory_file(self, rows, factory, path=None):
+        # Rows are padded to the full width, so joined they give the wrapped line back.
+        m = re.search(r"pelmora: copy the factory values file (.+?) into this folder",
+                      "".join(rows[1:]))
+        self.assertIsNotNone(m, "no hint:\n" + "\n".join(rows))
+        if path is not None:
+            self.assertEqual(m.group(1), path)
+        self.assertTrue(os.path.isfile(m.group(1)), "the hint names %s" % m.group(1))
+        self.assertBytesEqual(harness.read_bytes(m.group(1)), factory, "named file")
 
 
 class MainScreenTest(EditorTestCase):
@@ -243,14 +256,45 @@ class StartFailureTest(EditorTestCase):
     def test_missing_values_file(self):
         s = self.start("pelmora")
         rows = self.assert_ended_before_drawing(s, 2)
-        # One line on standard error, after the report, says where the factory values file is.
-        self.assertIn("share/pelmora/pelmora.val", "".join(rows[1:]))
+        # One line on standard error, after the report, names a file that really holds the
+        # factory record (here the build's own: nothing is installed).
+        self.assert_hint_names_factory_file(rows, self.factory())
 
     def test_short_values_file(self):
         self.write_values(self.factory()[:270])
         s = self.start("pelmora")
         rows = self.assert_ended_before_drawing(s, 100)
         self.assertFalse("".join(rows[1:]).strip(), "no hint for a short file")
+
+
+class InstallTest(EditorTestCase):
+
+    def test_install_puts_programs_values_file_and_man_pages_in_place(self):
+        cmake = shutil.which("cmake")
+        if cmake is None:
+            self.skipTest("cmake is not on PATH")
+        prefix = os.path.join(self.tmp, "prefix with blank")
+        r = subprocess.run([cmake, "--install", self.build_dir, "--prefix", prefix],
+                           capture_output=True, text=True, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        installed = {os.path.relpath(os.path.join(d, f), prefix)
+                     for d, _, files in os.walk(prefix) for f in files}
+        self.assertEqual(installed, {"bin/pelmora", "bin/restock", "share/pelmora/pelmora.val",
+                                     "share/man/man1/pelmora.1", "share/man/man1/restock.1"})
+        factory = os.path.join(prefix, "share", "pelmora", "pelmora.val")
+        self.assertBytesEqual(harness.read_bytes(factory), self.factory(), "installed values")
+        for page in ("pelmora.1", "restock.1"):
+            with open(os.path.join(prefix, "share", "man", "man1", page)) as f:
+                self.assertTrue(f.read().startswith(".TH " + page[:-2].upper() + " 1 "), page)
+
+        # The installed program, wherever the prefix is, names the factory file it installed.
+        game = os.path.join(self.tmp, "game")
+        os.mkdir(game)
+        s = harness.Session([os.path.join(prefix, "bin", "pelmora")], game)
+        self.addCleanup(s.kill)
+        self.assertEqual(s.wait_exit(), 2)
+        self.assert_hint_names_factory_file(s.screen(), self.factory(), path=factory)
+        self.assertEqual(os.listdir(game), [])
 
 
 class SetupViewerTest(EditorTestCase):
