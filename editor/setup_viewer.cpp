@@ -31,7 +31,8 @@ struct PageRow {
   std::string_view (*field)(const Groups&);
 };
 
-struct Page {
+// One of the four pages, in paging order.
+struct SetupPage {
   std::string_view title;  // 28 characters, light cyan on black
   std::span<const PageRow> rows;
   // Written into the bottom frame. The narrower indicators of the first and last pages
@@ -120,7 +121,7 @@ constexpr PageRow kWeapon2Rows[] = {
 #undef PELMORA_FIELD
 
 // In paging order: the enemies come second, unlike in the main menu.
-constexpr std::array<Page, 4> kPages = {{
+constexpr std::array<SetupPage, 4> kPages = {{
     {"       General Settings     ", kGeneralRows, true, " PgDn "},
     {"       Enemy Settings       ", kEnemyRows, false, " PgUp|PgDn "},
     {"      Weapon Settings 1     ", kWeapon1Rows, false, " PgUp|PgDn "},
@@ -135,7 +136,7 @@ constexpr int kIndicatorLeft = 49, kIndicatorRight = 60, kIndicatorRow = 23;
 constexpr uint8_t kFrameLine = 205;
 constexpr int kMendWidth = 5;
 
-void DrawPage(platform::Console& con, const Groups& groups, const Page& page) {
+void DrawPage(platform::Console& con, const Groups& groups, const SetupPage& page) {
   con.ClearWindow();
   console::SetColors(con, 11, 0);
   con.Write(page.title);
