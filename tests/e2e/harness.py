@@ -180,8 +180,18 @@ class Session:
             self._client_env["TMPDIR"] = os.environ["TMPDIR"]
         self.alive = False
         self._socket_path = None
+        try:
+            self._start(cwd, env, width, height, term)
+        except BaseException:
+            # The caller gets no session to kill: stop the server here, or it stays
+            # behind (its placeholder sleeps for a day).
+            self.kill()
+            raise
+
+    def _start(self, cwd, env, width, height, term):
         # A placeholder session starts the server and the options are set; only then is
         # the program's own session made, so no output or exit can race the options.
+        self.alive = True
         self.tmux("new-session", "-d", "-s", "keep", "-x", str(width), "-y", str(height),
                   "sleep 86400", ";",
                   "set", "-g", "remain-on-exit", "on", ";",
@@ -190,7 +200,6 @@ class Session:
                   "set", "-g", "status", "off", ";",
                   "set", "-g", "escape-time", "0", ";",
                   "set", "-g", "history-limit", "0")
-        self.alive = True
         if term:
             self.tmux("set", "-g", "default-terminal", term)
         new = ["new-session", "-d", "-s", "main", "-x", str(width), "-y", str(height),
@@ -360,7 +369,10 @@ class Session:
     def kill(self):
         if self.alive:
             self.alive = False
-            self.tmux("kill-server", check=False)
+            try:
+                self.tmux("kill-server", check=False)
+            except TmuxError:
+                pass
             if self._socket_path:
                 try:
                     os.unlink(self._socket_path)

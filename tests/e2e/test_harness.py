@@ -3,8 +3,10 @@ session driven by a shell (no project program needed)."""
 
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
+from unittest import mock
 
 import harness
 
@@ -79,6 +81,25 @@ class SessionTest(unittest.TestCase):
         self.assertEqual(s.screen()[0].rstrip(), "25 80")
         s.resize(100, 30)
         self.assertEqual(len(s.screen()), 30)
+
+    def test_a_start_that_fails_leaves_no_server_behind(self):
+        prefix = "pelmora-e2e-%d-" % os.getpid()
+        folder = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid())
+
+        def our_servers():
+            names = [n for n in os.listdir(folder) if n.startswith(prefix)] \
+                if os.path.isdir(folder) else []
+            return [n for n in names if subprocess.run(
+                ["tmux", "-L", n, "-f", "/dev/null", "list-sessions"], capture_output=True,
+                timeout=harness.TMUX_TIMEOUT).returncode == 0]
+
+        before = our_servers()
+        # The server is up when the program's pane is asked for its process: fail there.
+        with mock.patch.object(harness.Session, "display",
+                               side_effect=harness.TmuxError("refused")):
+            with self.assertRaises(harness.TmuxError):
+                harness.Session(["sh", "-c", "sleep 30"], self.tmp)
+        self.assertEqual(our_servers(), before)
 
     def test_failed_wait_shows_the_screen(self):
         s = self.start("echo visible; sleep 30")

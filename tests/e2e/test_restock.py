@@ -2,6 +2,7 @@
 
 import os
 import re
+import shutil
 import subprocess
 import unittest
 
@@ -88,8 +89,14 @@ class RestockTest(harness.E2ETestCase):
         # Before any key the cursor stands after the question's closing blank.
         self.assertEqual(s.cursor(), harness.Cursor(27, 1, True))
         question_row = QUESTIONS[0].ljust(80)
-        for key in ["Enter", "Escape", "5", "0", "a", "Up", "Space", "F1", "BSpace", "z"]:
+        for i, key in enumerate(["Enter", "Escape", "5", "0", "a", "Up", "Space", "F1",
+                                 "BSpace", "z"]):
             s.send_keys(key)
+            if i == 0:
+                # The first key moves the cursor back one column: wait for that, however
+                # slow the machine, before looking for anything else.
+                s.wait_for(lambda t: t.cursor()[:2] == (26, 1), timeout=10,
+                           what="the cursor on column 26")
             rows = s.wait_stable(quiet=0.25)
             self.assertEqual(rows[0], question_row, "after %s" % key)
             self.assertEqual(rows[1].strip(), "", "after %s" % key)
@@ -185,6 +192,60 @@ class RestockTest(harness.E2ETestCase):
         self.assertFileFigures(os.path.join(folder, "user.con"), *FIGURES["user.con"])
         self.assertEqual(harness.read_bytes(os.path.join(folder, "game.con")), old_game)
         self.assertEqual(sorted(os.listdir(folder)), ["game.con", "user.con"])
+
+    def held_in(self, calls, seconds=4):
+        """A prefix that runs restock under strace, holding it in each of the system calls
+        `calls` for `seconds` as the call returns: long enough to see the screen and the
+        folder at that moment, even on a loaded machine."""
+        strace = shutil.which("strace")
+        if strace is None:
+            self.skipTest("strace is not installed")
+        prefix = [strace, "-qq", "-o", "/dev/null"]
+        if subprocess.run(prefix + ["true"], capture_output=True, timeout=30).returncode:
+            self.skipTest("strace may not trace here")
+        return prefix + ["-e", "trace=" + calls,
+                         "-e", "inject=%s:delay_exit=%d" % (calls, seconds * 1000000)]
+
+    def wait_row(self, s, row, text, timeout=15):
+        """Waits until row `row` (1-based) holds exactly `text`."""
+        s.wait_for(lambda t: t.screen()[row - 1].rstrip() == text, timeout=timeout,
+                   what="row %d to be %r" % (row, text))
+
+    def test_dots_show_while_the_file_is_written(self):
+        # Held where the new file is made (its permission bits set from the old file) and
+        # where it is flushed to disk: the first dot shows before the file is ready, one
+        # per piece while it is written, and the old file is replaced only at the end.
+        old = b"old user.con\r\n"
+        self.write("user.con", old)
+        s = self.start_restock(prefix=self.held_in("fchmod,fsync"))
+        s.send_keys("y")
+        self.wait_row(s, 2, "Reseting USER.CON.")
+        self.assertEqual(harness.read_bytes(self.path("user.con")), old)
+        self.wait_row(s, 2, "Reseting USER.CON" + "." * 10)  # 2 + the 8 sections
+        self.assertEqual(harness.read_bytes(self.path("user.con")), old)
+        self.wait_row(s, 2, DONE[1])
+        self.assertStockFile("user.con")
+        s.send_text("nn")
+        self.assertFinished(s, "YNN")
+        self.assertEqual(os.listdir(self.tmp), ["user.con"])
+
+    def test_break_key_while_a_file_is_written(self):
+        old_game = b"old game.con\r\n"
+        self.write("game.con", old_game)
+        s = self.start_restock(prefix=self.held_in("fchmod"))
+        s.send_keys("y")
+        s.wait_for_text(QUESTIONS[1].rstrip(), row=4, timeout=20)
+        s.send_keys("y")
+        # Held while game.con is being made: the break is acted on at the next dot.
+        self.wait_row(s, 5, "Reseting GAME.CON.")
+        s.send_keys("C-c")
+        self.assertEqual(s.wait_exit(timeout=20), 255)
+        rows = s.screen()
+        self.assertEqual(rows[4].rstrip(), "Reseting GAME.CON.^C")
+        self.assertEqual([r.strip() for r in rows[5:]], [""] * 20)
+        self.assertStockFile("user.con")
+        self.assertEqual(harness.read_bytes(self.path("game.con")), old_game)
+        self.assertEqual(sorted(os.listdir(self.tmp)), ["game.con", "user.con"])
 
     def test_break_key_at_the_second_question(self):
         old_game = b"old game.con\r\n"
