@@ -202,6 +202,30 @@ class LeavingTest(EditorTestCase):
         self.assertLessEqual(os.stat(user_con).st_mtime_ns, os.stat(values).st_mtime_ns)
         self.assertEqual(sorted(os.listdir(self.tmp)), ["pelmora.val", "user.con"])
 
+    def test_user_con_is_written_before_a_failing_values_file(self):
+        # The values file turns into a directory while the editor runs: saving it fails
+        # with access denied, after user.con is complete in place.
+        s = self.start_editor()
+        values = os.path.join(self.tmp, "pelmora.val")
+        os.remove(values)
+        os.mkdir(values)
+        s.press("Escape")
+        s.wait_for_text("Are You Sure? <Y/N>", row=3)
+        s.press("y")
+        s.wait_for_text("Save all changes? <Y/N>", row=3)
+        s.press("y")
+        self.assertEqual(s.wait_exit(), 5)
+        self.assertFileFigures(os.path.join(self.tmp, "user.con"), 37563, "DBDE1E55")
+        self.assertTrue(os.path.isdir(values))
+        self.assertEqual(sorted(os.listdir(self.tmp)), ["pelmora.val", "user.con"])
+        # The screen stays as it was, the report at the cursor: the question's first cell.
+        rows = s.screen()
+        self.assertRegex(text_at(rows, 22, 3, 31),
+                         r"^Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+        self.assertEqual(text_at(rows, 21, 2, 3), "\u2554\u2550\u2550")
+        self.assertEqual(text_at(rows, 3, 5, 10), "Enemy Info")
+        self.assertNotIn(FAREWELL, "\n".join(rows))
+
     def test_no_to_saving_writes_nothing_but_a_reset_stays(self):
         changed = bytearray(self.factory())
         changed[REGULAR_HEALTH:REGULAR_HEALTH + 4] = b"\x03555"
