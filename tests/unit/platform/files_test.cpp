@@ -108,6 +108,28 @@ TEST(OutputFileTest, DroppedWithoutCloseLeavesOldFileAndNoTemporary) {
   EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
 }
 
+// The break key or a signal in the middle of a save ends the program through EndProgram,
+// which exits without unwinding: the open file's destructor never runs, so the temporary
+// file must be known to the ending itself. A real process, ended for real.
+TEST(OutputFileTest, ProgramEndedInTheMiddleOfASaveLeavesNoTemporary) {
+  TempFolder dir;
+  WriteAll(dir / "user.con", "old");
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OutputFile file = OutputFile::Create(Folder(dir.path()), "user.con");
+    for (int i = 0; i < 20000; ++i) file.WriteLine("a line of the new file");
+    EndProgram(255);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(ReadAll(dir / "user.con"), "old");
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
+}
+
 TEST(FolderTest, ExistingNameInAnotherCaseIsTheOneReplaced) {
   TempFolder dir;
   WriteAll(dir / "USER.CON", "old");
