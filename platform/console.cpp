@@ -42,7 +42,21 @@ void Console::WriteReport(std::string_view line) {
     WritePlainLine(line);
     return;
   }
-  screen_.Write(line);
+  WriteLastWords(line);
+}
+
+void Console::WriteLastWords(std::string_view text) {
+  // At the cursor across the whole screen: a dialog's one-row window would scroll the text
+  // away at its line end. Where the current colours hide text (foreground equal to
+  // background, as a parked cursor leaves them), it is light grey on black.
+  const int column = screen_.cursor_column();
+  const int row = screen_.cursor_row();
+  screen_.SetWindow(1, 1, kScreenWidth, kScreenHeight);
+  screen_.GotoXY(column, row);
+  if (Foreground(screen_.attribute()) == Background(screen_.attribute())) {
+    screen_.SetColors(7, 0);
+  }
+  screen_.Write(text);
   screen_.NewLine();
   Present();
 }
@@ -50,9 +64,7 @@ void Console::WriteReport(std::string_view line) {
 void Console::CheckBreak() {
   if (!BreakRequested()) return;
   ClearBreak();
-  screen_.Write("^C");
-  screen_.NewLine();
-  Present();
+  WriteLastWords("^C");
   EndProgram(255);
 }
 

@@ -33,6 +33,9 @@ class ConsoleDevice {
 // While a Console lives, a run-time error report appears where the user sees it: on the
 // screen at the cursor once anything has been drawn, otherwise plainly on standard output
 // (the terminal has not been touched yet). Only one Console is meant to live at a time.
+// The "^C" and the report are written across the whole screen whatever the window, and in
+// light grey on black where the current colours have the foreground equal to the
+// background (a parked cursor's), so that they are always seen.
 class Console {
  public:
   explicit Console(ConsoleDevice& device);
@@ -65,6 +68,8 @@ class Console {
  private:
   void Present();
   void WriteReport(std::string_view line);
+  // The text and a line end at the cursor, seen whatever the window and colours, shown.
+  void WriteLastWords(std::string_view text);
 
   ConsoleDevice& device_;
   TextScreen screen_;

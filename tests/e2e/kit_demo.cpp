@@ -1,9 +1,11 @@
 // A small program drawn with the console kit on the real terminal, for the end-to-end tests
 // of the terminal: a main screen, a framed and shadowed box holding a menu, a row of bytes
 // from the control range, and a yes/no question. Enter on an item shows it on the main
-// screen; Esc or "Leave demo" asks "Leave the demo? <Y/N>"; a yes clears the screen, writes
-// "Demo ended." and ends with exit code 0. With --default-colors, light grey on black is
-// shown in the terminal's own colours (as the reset tool shows it).
+// screen; " Load " first opens the file demo.dat in the current folder, so that without one
+// it ends with the run-time error report and exit code 2; Esc or "Leave demo" asks "Leave
+// the demo? <Y/N>"; a yes clears the screen, writes "Demo ended." and ends with exit code 0.
+// With --default-colors, light grey on black is shown in the terminal's own colours (as
+// the reset tool shows it).
 
 #include <cstdint>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "console/kit.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
     DrawMenuBox(con);
     console::MenuChoose(con, 0, 7, 14, 0, 2, 2, kItems, selection, key, kMenu);
     if (key == console::kEnter && selection < kItems) {
+      if (selection == 1) platform::InputFile::Open(platform::Folder(), "demo.dat").Close();
       console::ClearWindow(con, 14, 1, 3, 20, 78, 20);
       console::WriteAt(con, 1, 1, "You chose:" + kMenu[selection - 1]);
       continue;

@@ -5,6 +5,7 @@ row 2 and the bytes 0 1 7 8 9 10 13 27 127 176 219 254 in light grey on black on
 light grey box at columns 28-51, rows 6-13, framed and shadowed, holding the menu " Load ",
 " Save ", " Options ", " Leave demo " at column 30, rows 8-11; Esc or "Leave demo" asks
 "Leave the demo? <Y/N>" in a box at (28, 16); yes ends with "Demo ended." and exit code 0.
+" Load " opens demo.dat in the current folder: without one, a run-time error (2).
 
 Every run goes through a small job-control wrapper that records `stty -g` before and after
 the demo and its exit code, so that each way out can be held against the terminal settings
@@ -234,6 +235,22 @@ class TerminalTest(harness.E2ETestCase):
         self.assertTrue(cursor.visible)
         self.assertEqual(cursor.col, 1)
         self.release(s, 255)
+
+    def test_run_time_error_report_is_seen_and_the_terminal_restored(self):
+        s = self.run_demo()
+        self.wait_menu(s)
+        s.press("Enter")  # Load, and there is no demo.dat
+        self.assertEndedRestored(s, 2)
+        rows = s.screen()
+        # At the parked cursor, running on past the box's right edge, in light grey on
+        # black: neither the menu's one-row box window nor the parked colours hide it.
+        self.assertRegex(cell_text(rows, MENU_COLUMN, FIRST_ITEM_ROW, 31),
+                         r"^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+        colors = s.colors()
+        for col in (MENU_COLUMN, MENU_COLUMN + 30):
+            self.assertEqual(colors[FIRST_ITEM_ROW - 1][col - 1], dos(7, 0), "column %d" % col)
+        self.assertEqual(s.cursor(), (1, FIRST_ITEM_ROW + 1, True))
+        self.release(s, 2)
 
     def test_sigterm_and_sighup_end_with_the_terminal_restored(self):
         for sig in (signal.SIGTERM, signal.SIGHUP):

@@ -142,6 +142,66 @@ TEST(ConsoleTest, ReportAfterDrawingIsWrittenAtTheCursorAndShownAtOnce) {
   EXPECT_EQ(shown.cursor_row(), 25);
 }
 
+// The "^C" and a report where a yes/no question left the console: its one-row inside as
+// the window (a line end there scrolls the row away) and the cursor parked in light grey on
+// light grey (text there is unseen). Both must stay on the screen, readable.
+struct LastWordsCase {
+  const char* name;
+  std::function<void(Console&)> end;
+  int exit_code;
+  std::string row;  // screen row 3 from column 22 afterwards
+  int length;       // of the text written, in light grey on black
+  uint8_t after;    // the colours of the rest of `row`, as they were
+};
+
+class LastWords : public ::testing::TestWithParam<LastWordsCase> {};
+
+TEST_P(LastWords, AreWrittenAcrossTheScreenInColoursThatShow) {
+  const LastWordsCase& c = GetParam();
+  ScopedEndCapture capture;
+  ScriptedConsole device;
+  Console console(device);
+  console.SetColors(14, 1);
+  console.ClearWindow();
+  console.SetWindow(22, 3, 42, 3);
+  console.SetColors(0, 7);
+  console.ClearWindow();
+  console.GotoXY(2, 1);
+  console.Write("Are You Sure? <Y/N>");
+  console.SetColors(7, 7);
+  console.GotoXY(1, 1);
+  console.Write(' ');
+  console.GotoXY(1, 1);
+  try {
+    c.end(console);
+    ADD_FAILURE() << "the program went on";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, c.exit_code);
+  }
+  const TextScreen& shown = device.last_presented();
+  EXPECT_EQ(shown.RowText(3).substr(21, c.row.size()), c.row);
+  for (int column = 22; column < 22 + static_cast<int>(c.row.size()); ++column) {
+    const uint8_t expected = column < 22 + c.length ? MakeAttribute(7, 0) : c.after;
+    EXPECT_EQ(shown.At(column, 3).attr, expected) << "column " << column;
+  }
+  EXPECT_EQ(shown.cursor_column(), 1) << "the line end goes to the screen's first column";
+  EXPECT_EQ(shown.cursor_row(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LastWords,
+    ::testing::Values(
+        LastWordsCase{"Break",
+                      [](Console& c) {
+                        RequestBreak();
+                        c.ReadKey();
+                      },
+                      255, "^Cre You Sure? <Y/N> ", 2, MakeAttribute(0, 7)},
+        LastWordsCase{"RunTimeError",
+                      [](Console&) { RunTimeError(5, CheckSite{0x1234, 0x56}); }, 5,
+                      "Runtime error 005 at 1234:0056.  ", 31, MakeAttribute(14, 1)}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST(ScriptedConsoleTest, RunningOutOfKeysFailsLoudlyInsteadOfWaiting) {
   EXPECT_NONFATAL_FAILURE(
       {
