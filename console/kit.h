@@ -34,15 +34,23 @@ void PutCharAt(Console& con, int x, int y, uint8_t ch);
 void WriteAt(Console& con, int x, int y, std::string_view text);
 // Screen coordinates; the rectangle stays the current window.
 void ClearWindow(Console& con, int fg, int bg, int left, int top, int right, int bottom);
-// Hides the cursor on (x, y): a blank in (colour, colour), the cursor back on it.
+// Hides the cursor on (x, y): a blank in (colour, colour), the cursor back on it. The
+// current colours stay (colour, colour).
 void ParkCursor(Console& con, int x, int y, int colour);
 // Screen coordinates. Leaves the inside as the current window in (fg, bg).
 void DrawBox(Console& con, int fg, int bg, int left, int top, int width, int height,
              bool frame, bool shadow);
-// Runs a vertical menu until Enter or Esc. `selection` in and out (1-based); `key` out.
+// Runs a vertical menu until Enter or Esc. `selection` in and out (1-based); `key` out
+// (13 or 27). Item i stands at (x, y + i - 1) of the current window, already drawn by the
+// caller in (fg, bg). Up (72) and Down (80) move the highlight, wrapping at both ends;
+// every other code only redraws the current item. Enter leaves the chosen item
+// highlighted with the cursor parked on its first cell; Esc redraws it normally and
+// highlights and returns the last item, the cursor not parked again.
 void MenuChoose(Console& con, int fg, int bg, int hi_fg, int hi_bg, int x, int y, int count,
                 uint8_t& selection, uint8_t& key, const MenuItemList& items);
-// The question in a framed, shadowed box at (left, top); true for yes.
+// The question in a framed, shadowed box at (left, top), four columns wider than the
+// question; true for Enter, Y or y, false for Esc, N or n, every other code ignored. The
+// box stays, its inside the current window, the colours (bg, bg).
 bool AskYesNo(Console& con, int fg, int bg, int left, int top, std::string_view question);
 
 }  // namespace console
