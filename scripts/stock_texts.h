@@ -26,11 +26,15 @@ inline constexpr int kUserConSections = 8;
 // stock form (166 lines).
 StockPiece StockUserCon(UserConSection section);
 
+// The pieces of GAME.CON and DEFS.CON, written one by one with a progress dot after each.
+using GameConPiece = StockPiece;
+using DefsConPiece = StockPiece;
 inline constexpr int kGameConPieces = 11;
 inline constexpr int kDefsConPieces = 6;
-// Piece k, 1-based, in file order. Each begins the file's text as written (GAME.CON's
-// first piece starts with its empty line and the credit line; DEFS.CON's with the credit line).
-StockPiece StockGameCon(int piece);
-StockPiece StockDefsCon(int piece);
+// Piece k, 1-based, in file order (empty for any other k). Each begins the file's text as
+// written (GAME.CON's first piece starts with its empty line and the credit line; DEFS.CON's
+// with the credit line).
+GameConPiece StockGameCon(int piece);
+DefsConPiece StockDefsCon(int piece);
 
 }  // namespace scripts

@@ -233,12 +233,12 @@ int main(int argc, char** argv) {
         << ";\n";
   }
   out << "  }\n  return {};\n}\n\n";
-  out << "StockPiece StockGameCon(int piece) {\n  switch (piece) {\n";
+  out << "GameConPiece StockGameCon(int piece) {\n  switch (piece) {\n";
   for (size_t k = 1; k <= game_starts.size(); ++k) {
     out << "    case " << k << ": return kGameCon" << k << ";\n";
   }
   out << "    default: return {};\n  }\n}\n\n";
-  out << "StockPiece StockDefsCon(int piece) {\n  switch (piece) {\n";
+  out << "DefsConPiece StockDefsCon(int piece) {\n  switch (piece) {\n";
   for (size_t k = 1; k <= defs_starts.size(); ++k) {
     out << "    case " << k << ": return kDefsCon" << k << ";\n";
   }
