@@ -25,6 +25,8 @@ struct Field {
   // The field's bytes in a table: its length byte and its first character byte.
   uint8_t* (*length)(ValueTable& table);
   uint8_t* (*chars)(ValueTable& table);
+  // Stores a text into the field of a table by the assignment rule.
+  void (*assign)(ValueTable& table, std::string_view text);
 };
 
 template <auto Group, auto Member>
@@ -37,7 +39,10 @@ constexpr Field MakeField(std::string_view group, std::string_view member, int o
                offset,
                factory,
                [](ValueTable& table) { return &(table.*Group.*Member).length; },
-               [](ValueTable& table) { return (table.*Group.*Member).chars.data(); }};
+               [](ValueTable& table) { return (table.*Group.*Member).chars.data(); },
+               [](ValueTable& table, std::string_view text) {
+                 (table.*Group.*Member).Assign(text);
+               }};
 }
 
 #define PELMORA_FIELD(group_type, group, member, offset, factory)                         \
@@ -129,11 +134,7 @@ static_assert(LayoutIsWhole(), "the values record must be whole and the factory 
 // Stores every factory text by the assignment rule. Each one fills its field, so every
 // length byte becomes the width and no slack is left.
 void AssignFactoryTexts(ValueTable& table) {
-  for (const Field& field : kFields) {
-    const size_t count = std::min(field.factory.size(), static_cast<size_t>(field.width));
-    *field.length(table) = static_cast<uint8_t>(count);
-    std::copy_n(field.factory.begin(), count, field.chars(table));
-  }
+  for (const Field& field : kFields) field.assign(table, field.factory);
 }
 
 // Writes the values file from `table` (steps 4 to 6 of a save): created (or replaced only
