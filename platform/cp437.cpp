@@ -99,11 +99,4 @@ std::string_view Cp437Utf8(uint8_t byte) {
   return table[byte];
 }
 
-std::string Cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char c : bytes) out += Cp437Utf8(static_cast<uint8_t>(c));
-  return out;
-}
-
 }  // namespace platform

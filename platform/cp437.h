@@ -22,9 +22,6 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code);
 // The UTF-8 encoding of the glyph of `byte` (1 to 3 bytes), from a table built once.
 std::string_view Cp437Utf8(uint8_t byte);
 
-// Every byte of `bytes` as the UTF-8 of its glyph.
-std::string Cp437ToUtf8(std::string_view bytes);
-
 // Appends the UTF-8 encoding of `code` (at most U+10FFFF) to `out`.
 void AppendUtf8(char32_t code, std::string& out);
 

@@ -18,18 +18,6 @@ constexpr int SwapRedBlue(int colour) {
   return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
 }
 
-std::array<std::string, 256> MakeGlyphs() {
-  std::array<std::string, 256> glyphs;
-  for (int byte = 0; byte < 256; ++byte) {
-    char32_t code = Cp437ToUnicode(static_cast<uint8_t>(byte));
-    // A control code point (C0, DEL, C1) would act on the terminal instead of showing:
-    // such a code point is never sent, whatever the table says. Byte 0 shows as a blank.
-    if (byte == 0 || code < 0x20 || (code >= 0x7F && code < 0xA0)) code = U' ';
-    AppendUtf8(code, glyphs[byte]);
-  }
-  return glyphs;
-}
-
 std::string Sequence(const std::vector<int>& params, char final_byte) {
   std::string text(kCsi);
   for (size_t i = 0; i < params.size(); ++i) {
@@ -103,10 +91,7 @@ SgrColors SgrFor(uint8_t attr, const RenderOptions& options) {
   return sgr;
 }
 
-const std::string& GlyphUtf8(uint8_t ch) {
-  static const std::array<std::string, 256> glyphs = MakeGlyphs();
-  return glyphs[ch];
-}
+std::string_view GlyphUtf8(uint8_t ch) { return Cp437Utf8(ch); }
 
 Renderer::Renderer(RenderOptions options) : options_(std::move(options)) {}
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/text_screen.h"
 
@@ -41,7 +42,7 @@ SgrColors SgrFor(uint8_t attr, const RenderOptions& options);
 // The UTF-8 bytes that show code page 437 byte `ch`: every byte is a glyph (1 is U+263A,
 // 27 is U+2190, 127 is U+2302), and 0 is a blank, so no byte of a text can ever reach the
 // terminal as a control code.
-const std::string& GlyphUtf8(uint8_t ch);
+std::string_view GlyphUtf8(uint8_t ch);
 
 class Renderer {
  public:
