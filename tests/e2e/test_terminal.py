@@ -231,6 +231,8 @@ class TerminalTest(harness.E2ETestCase):
         rows = s.screen()
         self.assertEqual(cell_text(rows, MENU_COLUMN, FIRST_ITEM_ROW, 2), "^C",
                          "at the parked cursor")
+        self.assertEqual(s.colors()[FIRST_ITEM_ROW - 1][MENU_COLUMN - 1], dos(7, 0),
+                         "seen, not in the parked cursor's black on black")
         cursor = s.cursor()
         self.assertTrue(cursor.visible)
         self.assertEqual(cursor.col, 1)
