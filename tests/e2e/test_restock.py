@@ -172,10 +172,11 @@ class RestockTest(harness.E2ETestCase):
         os.mkdir(folder)
         # 64 KiB: user.con (10 pages) and the old game.con fit, the new game.con does not.
         r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder],
-                           capture_output=True, text=True)
+                           capture_output=True, text=True, timeout=30)
         if r.returncode != 0:
             self.skipTest("cannot mount a small tmpfs here: %s" % r.stderr.strip())
-        self.addCleanup(subprocess.run, ["umount", "-l", folder], capture_output=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", folder], capture_output=True,
+                        timeout=30)
         old_game = b"old game.con\r\n" * 10
         with open(os.path.join(folder, "game.con"), "wb") as f:
             f.write(old_game)
