@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/values_file.h"
 #include "gtest/gtest.h"
 #include "scripts/stock_texts.h"
 #include "tests/support/temp_folder.h"
@@ -19,6 +20,7 @@
 namespace scripts {
 namespace {
 
+using editor::FactoryTable;
 using editor::ValueTable;
 using figures::Figures;
 using testing_support::ReadAll;
@@ -66,75 +68,6 @@ std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line);
   return std::vector<std::string>(std::istream_iterator<std::string>(in),
                                   std::istream_iterator<std::string>());
-}
-
-// The factory texts of the editor's value table, each filling its field.
-ValueTable FactoryTable() {
-  ValueTable t;
-  auto& p = t.player;
-  p.regularHealth.Assign("100");
-  p.atomicHealth.Assign("200");
-  p.startingArmor.Assign("0  ");
-  p.maxArmor.Assign("100");
-  p.medkitAmount.Assign("100");
-  p.steroidBottle.Assign("400 ");
-  p.scubaGearTank.Assign("6400");
-  p.holodukeAmount.Assign("2400");
-  p.jetpackFuel.Assign("1600");
-  p.bootTimeLimit.Assign("200 ");
-  p.nightVision.Assign("1200");
-  auto& m = t.maxAmmo;
-  m.pistol.Assign("200");
-  m.shotgun.Assign("50 ");
-  m.chaingun.Assign("200");
-  m.rpg.Assign("50 ");
-  m.pipebomb.Assign("50 ");
-  m.shrinker.Assign("50 ");
-  m.devastator.Assign("99 ");
-  m.freezer.Assign("99 ");
-  m.tripbomb.Assign("10 ");
-  auto& b = t.boxAmmo;
-  b.pistol.Assign("12 ");
-  b.shotgun.Assign("10 ");
-  b.chaingun.Assign("50 ");
-  b.rpg.Assign("5  ");
-  b.pipebomb.Assign("5  ");
-  b.shrinker.Assign("5  ");
-  b.devastator.Assign("15 ");
-  b.freezer.Assign("25 ");
-  auto& w = t.weaponPower;
-  w.kicking.Assign("10  ");
-  w.pistol.Assign("6   ");
-  w.shotgun.Assign("10  ");
-  w.chaingun.Assign("9   ");
-  w.rpg.Assign("140 ");
-  w.pipebomb.Assign("140 ");
-  w.shrinker.Assign("0   ");
-  w.freezer.Assign("16  ");
-  w.tripbomb.Assign("100 ");
-  auto& r = t.blastRadius;
-  r.rpg.Assign("1780 ");
-  r.pipebomb.Assign("2500 ");
-  r.shrinker.Assign("650  ");
-  r.tripbomb.Assign("3800 ");
-  auto& e = t.enemy;
-  e.trooper.Assign("30  ");
-  e.pigCop.Assign("100 ");
-  e.pigCopArmor1.Assign("75  ");
-  e.pigCopArmor2.Assign("50  ");
-  e.reconCar.Assign("50  ");
-  e.octabrain.Assign("175 ");
-  e.regularTurret.Assign("30  ");
-  e.rotatingTurret.Assign("40  ");
-  e.lizardEnforcer.Assign("100 ");
-  e.sentryDrone.Assign("150 ");
-  e.fatCommander.Assign("350 ");
-  e.shark.Assign("35  ");
-  e.episode1Boss.Assign("4500 ");
-  e.miniBoss.Assign("1000 ");
-  e.episode2Boss.Assign("4500 ");
-  e.episode3Boss.Assign("4500 ");
-  return t;
 }
 
 void WriteStockUserCon(OutputFile& file) {
