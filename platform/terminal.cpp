@@ -93,9 +93,12 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 const char* ProgramName() {
-  return program_invocation_short_name != nullptr && *program_invocation_short_name != '\0'
-             ? program_invocation_short_name
-             : "This program";
+#if defined(__APPLE__) || defined(__FreeBSD__)
+  const char* name = ::getprogname();
+#else
+  const char* name = program_invocation_short_name;
+#endif
+  return name != nullptr && *name != '\0' ? name : "This program";
 }
 
 std::string GetEnv(const char* name) {
@@ -135,7 +138,11 @@ Terminal::Terminal(Options options)
           options.depth.value_or(ColorDepthFor(GetEnv("TERM"), GetEnv("COLORTERM"))),
           options.default_colors, ProgramName()}) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (::pipe(fds) == 0) {
+    for (const int fd : fds) {
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
     wake_read_ = fds[0];
     wake_write = fds[1];
   }
