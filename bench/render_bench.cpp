@@ -48,17 +48,24 @@ console::MenuItemList MainMenuItems(const TextScreen& screen) {
   return items;
 }
 
-// The screens the user sees while the main menu runs for `keys`: one per key read.
-std::vector<TextScreen> MenuScreens(const testing_support::KeyCodes& keys) {
-  testing_support::ScriptedConsole device(keys);
-  std::vector<TextScreen> shown;
-  device.OnPresent([&shown](const TextScreen& screen) { shown.push_back(screen); });
+// The main screen, then its menu run on `device` until the keys end it.
+template <typename Device>
+void RunMenu(Device& device) {
   platform::Console con(device);
   editor::DrawMainScreen(con);
   const console::MenuItemList items = MainMenuItems(con.screen());
   uint8_t selection = 1;
   uint8_t key = 0;
   console::MenuChoose(con, 0, 7, 14, 0, 1, 2, kMenuCount, selection, key, items);
+  benchmark::DoNotOptimize(selection);
+}
+
+// The screens the user sees while the main menu runs for `keys`: one per key read.
+std::vector<TextScreen> MenuScreens(const testing_support::KeyCodes& keys) {
+  testing_support::ScriptedConsole device(keys);
+  std::vector<TextScreen> shown;
+  device.OnPresent([&shown](const TextScreen& screen) { shown.push_back(screen); });
+  RunMenu(device);
   return shown;
 }
 
@@ -142,17 +149,6 @@ class RenderingDevice : public platform::ConsoleDevice {
   std::string out_;
   size_t bytes_ = 0;
 };
-
-template <typename Device>
-void RunMenu(Device& device) {
-  platform::Console con(device);
-  editor::DrawMainScreen(con);
-  const console::MenuItemList items = MainMenuItems(con.screen());
-  uint8_t selection = 1;
-  uint8_t key = 0;
-  console::MenuChoose(con, 0, 7, 14, 0, 1, 2, kMenuCount, selection, key, items);
-  benchmark::DoNotOptimize(selection);
-}
 
 void BM_MenuChooseKeysScripted(benchmark::State& state) {
   const testing_support::KeyCodes keys = MenuKeys(static_cast<int>(state.range(0)));
