@@ -2,8 +2,8 @@
 // value choice dialog for one field, changed in place.
 #pragma once
 
-#include "editor/value_table.h"
 #include "platform/console.h"
+#include "values/value_table.h"
 
 namespace editor {
 

@@ -11,8 +11,8 @@
 #include "editor/info_editors.h"
 #include "editor/info_screens.h"
 #include "editor/setup_viewer.h"
-#include "editor/value_table.h"
 #include "editor/values_file.h"
+#include "values/value_table.h"
 
 namespace editor {
 namespace {

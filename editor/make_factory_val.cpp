@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "editor/values_file.h"
+#include "values/values_record.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

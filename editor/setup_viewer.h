@@ -3,9 +3,9 @@
 // editor's own table with it; Current Files shows what the values file holds now.
 #pragma once
 
-#include "editor/value_table.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "values/value_table.h"
 
 namespace editor {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editor/value_table.h"
 #include "platform/console.h"
+#include "values/value_table.h"
 
 namespace editor {
 

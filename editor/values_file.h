@@ -1,23 +1,17 @@
-// The values file pelmora.val: one 271-byte record, the six groups of the ValueTable in
-// order, read and built through explicit offsets (doc/values-file.md).
+// The values file pelmora.val, which holds one values record: loaded at start-up, saved
+// together with user.con, reset to the factory texts.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <string_view>
 
-#include "editor/value_table.h"
 #include "platform/files.h"
+#include "values/value_table.h"
+#include "values/values_record.h"
 
 namespace editor {
 
 inline constexpr std::string_view kValuesFileName = "pelmora.val";
 inline constexpr std::string_view kUserConFileName = "user.con";
-
-using Record = std::array<uint8_t, kRecordSize>;
-Record EncodeRecord(const ValueTable& table);
-ValueTable DecodeRecord(const Record& record);
-// The factory texts, each filling its field (every length byte equals the width).
-ValueTable FactoryTable();
 
 // Reads the values file of `folder` into `table`. Every failure ends the program.
 void LoadValues(ValueTable& table, const platform::Folder& folder);

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "editor/value_table.h"
 #include "platform/files.h"
+#include "values/value_table.h"
 
 namespace scripts {
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "console/kit.h"
-#include "editor/value_table.h"
 #include "editor/values_file.h"
 #include "gtest/gtest.h"
 #include "platform/console.h"
 #include "platform/text_screen.h"
 #include "tests/support/scripted_console.h"
+#include "values/value_table.h"
 
 namespace editor {
 namespace {

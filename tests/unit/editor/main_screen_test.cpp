@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 
-#include "editor/value_table.h"
 #include "editor/values_file.h"
 #include "gtest/gtest.h"
 #include "platform/console.h"
@@ -21,6 +20,7 @@
 #include "platform/text_screen.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_folder.h"
+#include "values/value_table.h"
 
 namespace editor {
 namespace {

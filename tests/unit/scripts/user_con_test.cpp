@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/values_file.h"
 #include "gtest/gtest.h"
 #include "scripts/stock_texts.h"
 #include "tests/support/temp_folder.h"
 #include "tools/stock_figures.h"
+#include "values/values_record.h"
 
 namespace scripts {
 namespace {

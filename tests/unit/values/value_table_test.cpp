@@ -1,7 +1,7 @@
 // ValueText: the assignment rule (slack kept, long texts cut) and the shown text, with a
 // damaged length byte read as the width but kept as it is.
 
-#include "editor/value_table.h"
+#include "values/value_table.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
-// The editor's 57 game values: fixed-width texts in six groups, laid out exactly as the
-// one record of the values file (see doc/values-file.md).
+// The 57 game values the editor offers: fixed-width texts in six groups, laid out exactly
+// as the one record of the values file (see doc/values-file.md).
 #pragma once
 
 #include <array>

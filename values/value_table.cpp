@@ -1,6 +1,6 @@
 // The assignment rule and the shown text of a ValueText; the table's layout on disk lives
-// in values_file.cpp.
-#include "editor/value_table.h"
+// in values_record.cpp.
+#include "values/value_table.h"
 
 #include <algorithm>
 
