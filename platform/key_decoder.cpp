@@ -2,6 +2,7 @@
 
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -164,7 +165,32 @@ void KeyDecoder::EmitExtended(uint8_t scan) {
   codes_.push_back(scan);
 }
 
+bool KeyDecoder::InSequence() const {
+  return state_ == State::kCsi || state_ == State::kSs3 || state_ == State::kLinuxF ||
+         state_ == State::kUtf8;
+}
+
+void KeyDecoder::StartSequence(State state, bool alt) {
+  state_ = state;
+  alt_ = alt;
+  broken_ = false;
+  sequence_ms_ = 0;
+  pending_.clear();
+}
+
+void KeyDecoder::DropSequence() {
+  const bool bare = pending_.empty() && !alt_ && !broken_;
+  if (bare && state_ == State::kCsi) EmitExtended(26);  // ESC [ and nothing more: Alt+[
+  if (bare && state_ == State::kSs3) EmitExtended(24);  // ESC O and nothing more: Alt+O
+  state_ = State::kGround;
+}
+
 void KeyDecoder::Add(uint8_t byte) {
+  if (InSequence()) {
+    sequence_ms_ += idle_ms_;
+    if (sequence_ms_ >= kSequenceLimitMs) DropSequence();
+  }
+  idle_ms_ = 0;
   switch (state_) {
     case State::kGround:
       Ground(byte);
@@ -176,10 +202,7 @@ void KeyDecoder::Add(uint8_t byte) {
     case State::kEscEsc: {
       const bool prefixed = state_ == State::kEscEsc;
       if (byte == '[' || byte == 'O') {
-        state_ = byte == '[' ? State::kCsi : State::kSs3;
-        alt_ = prefixed;
-        overlong_ = false;
-        pending_.clear();
+        StartSequence(byte == '[' ? State::kCsi : State::kSs3, prefixed);
       } else if (byte == 0x1B) {
         if (prefixed) Emit(27);  // ESC ESC ESC: one Esc, and ESC ESC still open
         state_ = State::kEscEsc;
@@ -193,7 +216,7 @@ void KeyDecoder::Add(uint8_t byte) {
     case State::kCsi:
     case State::kSs3: {
       const bool csi = state_ == State::kCsi;
-      if (csi && byte == '[' && pending_.empty()) {
+      if (csi && byte == '[' && pending_.empty() && !broken_) {
         state_ = State::kLinuxF;
         return;
       }
@@ -204,11 +227,11 @@ void KeyDecoder::Add(uint8_t byte) {
         if (pending_.size() < kMaxParameterBytes) {
           pending_ += static_cast<char>(byte);
         } else {
-          overlong_ = true;
+          broken_ = true;
         }
       } else if ((byte >= 0x40 && byte <= 0x7E) || rxvt_dollar) {
         state_ = State::kGround;
-        if (!overlong_) {
+        if (!broken_) {
           if (csi) {
             Csi(byte);
           } else {
@@ -216,26 +239,36 @@ void KeyDecoder::Add(uint8_t byte) {
           }
         }
       } else {
-        // Not part of a sequence: the broken sequence is dropped, the byte read afresh.
-        state_ = State::kGround;
-        Ground(byte);
+        Foreign(byte);
       }
       return;
     }
     case State::kLinuxF:
       if (byte >= 0x40 && byte <= 0x7E) {
         state_ = State::kGround;
-        if (byte >= 'A' && byte <= 'E') {
+        if (byte >= 'A' && byte <= 'E' && !broken_) {
           Modifiers m;
           m.alt = alt_;
           EmitExtended(ScanFor(static_cast<Key>(kF1 + (byte - 'A')), m));
         }
       } else {
-        state_ = State::kGround;
-        Ground(byte);
+        Foreign(byte);
       }
       return;
   }
+}
+
+void KeyDecoder::Foreign(uint8_t byte) {
+  if (byte == 0x1B) {
+    // A new sequence begins: the broken one is dropped.
+    state_ = State::kGround;
+    Ground(byte);
+    return;
+  }
+  // A control byte or a byte above ASCII inside a sequence: the sequence is corrupt and
+  // dropped whole at its final byte. The break key still acts.
+  if (byte == 0x03) break_ = true;
+  broken_ = true;
 }
 
 void KeyDecoder::Ground(uint8_t byte) {
@@ -306,6 +339,7 @@ void KeyDecoder::StartUtf8(uint8_t lead, bool drop) {
   }
   utf8_left_ = utf8_length_ - 1;
   utf8_drop_ = drop;
+  sequence_ms_ = 0;
   state_ = State::kUtf8;
 }
 
@@ -387,32 +421,37 @@ void KeyDecoder::Ss3(uint8_t final_byte) {
 }
 
 void KeyDecoder::Elapsed(int elapsed_ms) {
-  if (elapsed_ms < kEscTimeoutMs) return;
+  idle_ms_ = std::max(idle_ms_, elapsed_ms);
+  if (idle_ms_ < kEscTimeoutMs) return;
   after_cr_ = false;
-  const bool bare = pending_.empty() && !alt_ && !overlong_;
   switch (state_) {
     case State::kEsc:
       Emit(27);
+      state_ = State::kGround;
       break;
     case State::kEscEsc:
       Emit(27);
       Emit(27);
+      state_ = State::kGround;
       break;
     case State::kCsi:
-      if (bare) EmitExtended(26);  // ESC [ and nothing more: Alt+[
-      break;
     case State::kSs3:
-      if (bare) EmitExtended(24);  // ESC O and nothing more: Alt+O
+    case State::kLinuxF:
+    case State::kUtf8:
+      if (sequence_ms_ + idle_ms_ >= kSequenceLimitMs) DropSequence();
       break;
     case State::kGround:
-    case State::kUtf8:
-    case State::kLinuxF:
-      break;  // an unfinished character or sequence is dropped
+      break;
   }
-  state_ = State::kGround;
 }
 
 bool KeyDecoder::Waiting() const { return state_ != State::kGround; }
+
+int KeyDecoder::SettlesAfterMs() const {
+  if (state_ == State::kGround) return -1;
+  if (state_ == State::kEsc || state_ == State::kEscEsc) return kEscTimeoutMs;
+  return std::max(kEscTimeoutMs, kSequenceLimitMs - sequence_ms_);
+}
 
 uint8_t KeyDecoder::NextCode() {
   const uint8_t code = codes_.front();

@@ -4,6 +4,10 @@
 // Reads the xterm CSI and SS3 forms with their modifier parameter, the Linux console's and
 // rxvt's forms, Alt as an ESC prefix, and UTF-8 characters that code page 437 has. A
 // sequence it does not know is swallowed whole, never delivered as Esc plus letters.
+// Once ESC [ or ESC O has arrived together, the bytes up to the sequence's final byte
+// belong to it however they are spaced (a slow link splits sequences), up to
+// kSequenceLimitMs; a sequence broken by a control byte or a byte above ASCII is dropped
+// whole at its final byte, so no part of it ever types.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +20,22 @@ class KeyDecoder {
  public:
   // A lone ESC becomes the Esc key when no further byte follows within this time.
   static constexpr int kEscTimeoutMs = 25;
+  // A sequence (or UTF-8 character) still unfinished after this many milliseconds of
+  // pauses between its bytes is dropped; a bare ESC [ or ESC O is then Alt+[ or Alt+O.
+  static constexpr int kSequenceLimitMs = 1000;
 
   // One byte from the terminal.
   void Add(uint8_t byte);
-  // `elapsed_ms` have passed since the last byte was added, with no new byte. Resolves a
-  // pending ESC (or ESC prefix) once the timeout is reached.
+  // `elapsed_ms` have passed since the last byte was added, with no new byte (may be told
+  // again with a larger figure as the pause goes on). Resolves a pending ESC (or ESC
+  // prefix) once kEscTimeoutMs is reached, and drops a sequence that has been unfinished
+  // for kSequenceLimitMs.
   void Elapsed(int elapsed_ms);
   // True while an incomplete sequence waits for more bytes or for the timeout.
   bool Waiting() const;
+  // While Waiting(): the pause since the last byte at which Elapsed settles what waits;
+  // -1 when nothing waits.
+  int SettlesAfterMs() const;
 
   bool HasCode() const { return !codes_.empty(); }
   uint8_t NextCode();  // Pre: HasCode()
@@ -43,11 +55,16 @@ class KeyDecoder {
   };
 
   void Ground(uint8_t byte);
+  void Foreign(uint8_t byte);
   void AltKey(uint8_t byte);
   void StartUtf8(uint8_t lead, bool drop);
   void Utf8Byte(uint8_t byte);
   void Csi(uint8_t final_byte);
   void Ss3(uint8_t final_byte);
+  bool InSequence() const;
+  void StartSequence(State state, bool alt);
+  // A pending sequence given up: a bare ESC [ or ESC O becomes Alt+[ or Alt+O.
+  void DropSequence();
   void Emit(uint8_t code) { codes_.push_back(code); }
   void EmitExtended(uint8_t scan);
 
@@ -56,7 +73,9 @@ class KeyDecoder {
   bool break_ = false;
   State state_ = State::kGround;
   bool alt_ = false;          // an ESC prefix came before the sequence
-  bool overlong_ = false;     // parameters too long to keep: swallowed at the final byte
+  bool broken_ = false;       // parameters too long or a foreign byte: dropped at the final
+  int sequence_ms_ = 0;       // pauses between the bytes of the pending sequence
+  int idle_ms_ = 0;           // the longest pause told by Elapsed since the last byte
   bool after_cr_ = false;     // an LF right after a CR is the same Enter
   char32_t utf8_code_ = 0;
   int utf8_left_ = 0;         // continuation bytes still to come

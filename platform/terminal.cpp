@@ -288,11 +288,12 @@ uint8_t Terminal::ReadKeyCode() {
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                               Clock::now() - last_byte_time_)
                               .count();
-      if (waited >= KeyDecoder::kEscTimeoutMs) {
-        decoder_.Elapsed(static_cast<int>(waited));
+      const int settles = decoder_.SettlesAfterMs();
+      if (waited >= settles) {
+        decoder_.Elapsed(static_cast<int>(std::min<int64_t>(waited, 1 << 30)));
         continue;
       }
-      timeout_ms = KeyDecoder::kEscTimeoutMs - static_cast<int>(waited);
+      timeout_ms = settles - static_cast<int>(waited);
     }
 
     pollfd fds[2] = {{wake_read_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
@@ -308,13 +309,12 @@ uint8_t Terminal::ReadKeyCode() {
       const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
       if (got > 0) {
         // The decoder learns of the pause before these bytes: an Enter typed after a
-        // pause is never taken for the LF of an earlier CR LF.
+        // pause is never taken for the LF of an earlier CR LF, and a sequence split by a
+        // slow link counts its pauses.
         const auto now = Clock::now();
         const auto pause =
             std::chrono::duration_cast<std::chrono::milliseconds>(now - last_byte_time_);
-        if (pause.count() >= KeyDecoder::kEscTimeoutMs) {
-          decoder_.Elapsed(static_cast<int>(std::min<int64_t>(pause.count(), 1 << 30)));
-        }
+        decoder_.Elapsed(static_cast<int>(std::min<int64_t>(pause.count(), 1 << 30)));
         for (ssize_t i = 0; i < got; ++i) decoder_.Add(bytes[i]);
         last_byte_time_ = now;
         if (decoder_.TakeBreak()) RequestBreak();

@@ -21,7 +21,7 @@ using testing_support::ScanCodeName;
 
 struct DecodeCase {
   const char* name;
-  // Bursts of bytes; the Esc timeout passes after each burst but the last.
+  // Bursts of bytes; after each one a pause longer than every limit.
   std::vector<std::string> bursts;
   KeyCodes expected;  // after the last burst and then the timeout
   // True when the last burst leaves something for the timeout to settle.
@@ -180,7 +180,6 @@ const DecodeCase kCases[] = {
     {"EscThenLetterLater", {E, "a"}, {27, 'a'}},
     {"EscBracketAloneIsAltBracket", {E + "["}, {0, 26}, true},
     {"EscOAloneIsAltO", {E + "O"}, {0, 24}, true},
-    {"CutSequenceIsDropped", {E + "[1;", "x"}, {'x'}},
     // Unknown and broken sequences are swallowed whole.
     {"UnknownTilde", {E + "[99~x"}, {'x'}},
     {"UnknownFinal", {E + "[1;2Xx"}, {'x'}},
@@ -191,7 +190,15 @@ const DecodeCase kCases[] = {
     {"KeypadFive", {E + "[E"}, {}},
     {"BracketedPasteMark", {E + "[200~ab" + E + "[201~"}, {'a', 'b'}},
     {"OverlongParameters", {E + "[" + std::string(40, '1') + "~x"}, {'x'}},
-    {"ControlByteEndsASequence", {E + "[1;\r"}, {13}},
+    // Corrupt sequences are dropped whole, up to their final byte: nothing of them types.
+    {"CrInsideASequence", {E + "[1;\r5Ax"}, {'x'}},
+    {"TabInsideASequence", {E + "[1\t5~x"}, {'x'}},
+    {"DelInsideASequence", {E + "[1\x7F" "5~x"}, {'x'}},
+    {"Utf8InsideASequence", {E + "[1\xC3\xA9" "5~x"}, {'x'}},
+    {"CrInsideSS3", {E + "O\rPx"}, {'x'}},
+    {"CrInsideLinuxF", {E + "[[\rAx"}, {'x'}},
+    {"UnfinishedSequenceWaits", {E + "[1;"}, {}, true},
+    {"SequenceCutLongerThanTheLimitIsDropped", {E + "[1;", "x"}, {'x'}},
     {"EscRestartsASequence", {E + "[5" + E + "[A"}, {0, 72}},
     {"KeypadEnterApplicationMode", {E + "OM"}, {13}},
     {"KeypadDigitApplicationMode", {E + "Oq"}, {'1'}},
@@ -210,6 +217,7 @@ void Check(const DecodeCase& c, bool byte_by_byte) {
       EXPECT_EQ(decoder.Waiting(), c.waits) << c.name << ": " << Visible(c.bursts);
     }
     decoder.Elapsed(KeyDecoder::kEscTimeoutMs);
+    decoder.Elapsed(KeyDecoder::kSequenceLimitMs);
     const KeyCodes codes = Drain(decoder);
     got.insert(got.end(), codes.begin(), codes.end());
   }
@@ -234,9 +242,111 @@ TEST(KeyDecoderTest, CompleteSequencesAreDeliveredWithoutWaitingForTheTimeout) {
   EXPECT_EQ(DescribeKeys(Drain(decoder)), "Shift+F6, F1, Alt+2");
 }
 
+// `pieces` one after the other with `pause_ms` of silence between them, then every limit
+// passes; the codes of it all.
+KeyCodes DecodePieces(const std::vector<std::string>& pieces, int pause_ms) {
+  KeyDecoder decoder;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) decoder.Elapsed(pause_ms);
+    for (const char byte : pieces[i]) decoder.Add(static_cast<uint8_t>(byte));
+  }
+  decoder.Elapsed(KeyDecoder::kEscTimeoutMs);
+  decoder.Elapsed(KeyDecoder::kSequenceLimitMs);
+  return Drain(decoder);
+}
+
+// The length of the ESC [ or ESC O (with an Alt ESC before it) that opens `bytes`; 0 when
+// they open with something else.
+size_t IntroducerLength(const std::string& bytes) {
+  const size_t escs = bytes.find_first_not_of('\x1B');
+  if (escs == 0 || escs > 2 || escs == std::string::npos) return 0;
+  return bytes[escs] == '[' || bytes[escs] == 'O' ? escs + 1 : 0;
+}
+
+// The xterm forms of every cursor, editing and function key with each modifier parameter.
+std::vector<std::string> XtermKeySequences() {
+  std::vector<std::string> out;
+  for (int m = 1; m <= 8; ++m) {
+    const std::string mod = m == 1 ? "" : ";" + std::to_string(m);
+    for (const char letter : std::string("ABCDHFPQRS")) {
+      out.push_back(E + (m == 1 ? "[" : "[1") + mod + letter);
+      out.push_back(E + "O" + (m == 1 ? "" : std::to_string(m)) + letter);
+    }
+    for (const int n : {2, 3, 5, 6, 15, 17, 18, 19, 20, 21, 23, 24}) {
+      out.push_back(E + "[" + std::to_string(n) + mod + "~");
+    }
+  }
+  return out;
+}
+
+// A slow link (ssh) splits a key's bytes across reads more than the Esc timeout apart: once
+// ESC [ or ESC O has come together, the rest belongs to the sequence, so each key is still
+// exactly its key, and a sequence that is not a key still types nothing.
+TEST(KeyDecoderTest, EveryKeySplitAtEveryBoundaryAfterItsIntroducerGivesExactlyItsKey) {
+  constexpr int kPause = 2 * KeyDecoder::kEscTimeoutMs;
+  std::vector<std::pair<std::string, KeyCodes>> keys;  // bytes and their codes, whole
+  for (const DecodeCase& c : kCases) {
+    if (c.bursts.size() != 1) continue;
+    const std::string& bytes = c.bursts[0];
+    const size_t intro = IntroducerLength(bytes);
+    if (intro > 0 && bytes.find('\x1B', intro) == std::string::npos) {
+      keys.emplace_back(bytes, c.expected);
+    }
+  }
+  for (const std::string& bytes : XtermKeySequences()) {
+    const KeyCodes whole = DecodePieces({bytes}, 0);
+    ASSERT_EQ(whole.size(), 2u) << Visible({bytes});
+    ASSERT_EQ(whole[0], 0) << Visible({bytes});
+    keys.emplace_back(bytes, whole);
+  }
+  for (const auto& [bytes, expected] : keys) {
+    const size_t intro = IntroducerLength(bytes);
+    for (size_t cut = intro; cut < bytes.size(); ++cut) {
+      const std::vector<std::string> pieces = {bytes.substr(0, cut), bytes.substr(cut)};
+      EXPECT_EQ(DescribeKeys(DecodePieces(pieces, kPause)), DescribeKeys(expected))
+          << Visible(pieces);
+    }
+    std::vector<std::string> bytewise = {bytes.substr(0, intro)};
+    for (size_t i = intro; i < bytes.size(); ++i) bytewise.push_back(bytes.substr(i, 1));
+    if (static_cast<int>(bytewise.size() - 1) * kPause < KeyDecoder::kSequenceLimitMs) {
+      EXPECT_EQ(DescribeKeys(DecodePieces(bytewise, kPause)), DescribeKeys(expected))
+          << Visible(bytewise);
+    }
+  }
+}
+
+TEST(KeyDecoderTest, ASplitUtf8CharacterIsStillItsCharacter) {
+  EXPECT_EQ(DescribeKeys(DecodePieces({"\xE2\x95", "\x90"}, 100)), DescribeKeys({205}));
+}
+
+// The pauses inside one sequence add up; at the limit the sequence is given up and what
+// comes after it is read afresh.
+TEST(KeyDecoderTest, ASequenceUnfinishedForTheLimitIsDropped) {
+  for (const int last_pause : {399, 400}) {
+    KeyDecoder decoder;
+    for (const char byte : E + "[1") decoder.Add(static_cast<uint8_t>(byte));
+    EXPECT_EQ(decoder.SettlesAfterMs(), KeyDecoder::kSequenceLimitMs);
+    decoder.Elapsed(600);
+    decoder.Add('5');
+    EXPECT_EQ(decoder.SettlesAfterMs(), 400);
+    decoder.Elapsed(last_pause);
+    EXPECT_EQ(decoder.Waiting(), last_pause < 400) << last_pause;
+    decoder.Add('~');
+    EXPECT_EQ(DescribeKeys(Drain(decoder)), last_pause < 400 ? "F5" : "'~'") << last_pause;
+  }
+}
+
+TEST(KeyDecoderTest, CtrlCInsideASequenceIsTheBreakAndTheSequenceIsDropped) {
+  KeyDecoder decoder;
+  for (const char byte : E + "[1\x03" "5~x") decoder.Add(static_cast<uint8_t>(byte));
+  EXPECT_TRUE(decoder.TakeBreak());
+  EXPECT_EQ(DescribeKeys(Drain(decoder)), "'x'");
+}
+
 TEST(KeyDecoderTest, LoneEscBecomesEscOnlyWhenTheTimeoutIsReached) {
   KeyDecoder decoder;
   decoder.Add(0x1B);
+  EXPECT_EQ(decoder.SettlesAfterMs(), KeyDecoder::kEscTimeoutMs);
   decoder.Elapsed(24);
   EXPECT_FALSE(decoder.HasCode());
   EXPECT_TRUE(decoder.Waiting());
