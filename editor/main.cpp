@@ -1,5 +1,5 @@
 // pelmora, the value editor: the real terminal, the current folder, and the editor's run.
-// Takes no arguments; any that are given are ignored.
+// Answers --help and --version; any other argument is ignored.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +10,36 @@
 
 #include "editor/main_screen.h"
 #include "editor/values_file.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace {
+
+constexpr const char* kHelp =
+    "Usage: pelmora [--help | --version]\n"
+    "Edits 57 values of Duke Nukem 3D 1.3d (health, armor, inventory, ammunition,\n"
+    "weapon strengths, blast radii, enemy strengths) through DOS-style menus and, on\n"
+    "leaving, writes the game's USER.CON from them and the values file pelmora.val.\n"
+    "Works in the current folder, on a terminal of at least 80 x 25. The folder\n"
+    "needs a values file: copy the factory one there, from\n"
+    "  " PELMORA_FACTORY_VALUES "\n"
+    "\n"
+    "Keys: arrows move, Enter chooses, Esc goes back; PgUp/PgDn turn the pages of\n"
+    "the setup viewer; F1 opens the notes of the UDC chart; in a UDC entry type\n"
+    "digits, Backspace erases, Enter stores, Esc abandons. Ctrl+C ends at once\n"
+    "without saving.\n"
+    "\n"
+    "Exit codes: 0 after a normal end; a DOS error number after a file failure,\n"
+    "shown as \"Runtime error NNN at XXXX:XXXX.\" (2 when the folder has no\n"
+    "pelmora.val); 255 after Ctrl+C; 129 and 143 when ended by SIGHUP or SIGTERM;\n"
+    "1 when not started on a terminal.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+constexpr const char* kVersion = "pelmora " PELMORA_VERSION "\n";
 
 // The values file of the current folder, when it was missing at start.
 std::string* missing_values_file = nullptr;
@@ -60,7 +85,10 @@ void HintAtFactoryValues() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto answered = platform::AnswerStandardOption(argc, argv, kHelp, kVersion)) {
+    return *answered;
+  }
   const platform::Folder folder(".");
   const auto terminal = platform::Terminal::Open();
   static std::string values_file = folder.Resolve(editor::kValuesFileName);

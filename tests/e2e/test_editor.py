@@ -161,8 +161,9 @@ class MainScreenTest(EditorTestCase):
         self.assertIsNone(s.exit_code())
 
     def test_arguments_are_ignored(self):
+        # All but --help and --version (tests/e2e/test_command_line.py).
         self.write_values(self.factory())
-        s = self.start("pelmora", args=["--help", "user.con"])
+        s = self.start("pelmora", args=["-h", "--helpme", "user.con"])
         s.wait_for_text("Exit Pelmora", row=11)
         self.leave(s, save=False)
         self.assertEqual(os.listdir(self.tmp), ["pelmora.val"])
