@@ -1,5 +1,7 @@
 // pelmora, the value editor: the real terminal, the current folder, and the editor's run.
 // Answers --help and --version; any other argument is ignored.
+// A folder that holds a later version of the game is refused before anything else
+// is read or written (exit code 1, nothing touched).
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "scripts/game_version.h"
 
 namespace {
 
@@ -88,6 +91,10 @@ void HintAtFactoryValues() {
 int main(int argc, char** argv) {
   if (const auto answered = platform::AnswerStandardOption(argc, argv, kHelp, kVersion)) {
     return *answered;
+  }
+  if (const auto found = scripts::FindLaterGameVersion(".")) {
+    std::fputs(scripts::LaterGameVersionRefusal("pelmora", *found).c_str(), stderr);
+    return scripts::kLaterGameVersionExitCode;
   }
   const platform::Folder folder(".");
   const auto terminal = platform::Terminal::Open();

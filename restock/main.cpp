@@ -1,12 +1,16 @@
 // restock: asks three questions and puts USER.CON, GAME.CON and DEFS.CON in the current
 // folder back to their stock text. Answers --help and --version, ignores any other argument;
-// exit code 0, the DOS error number of a failed file operation, or 255 after the break key.
+// exit code 0, the DOS error number of a failed file operation, or 255 after the break key;
+// 1, with nothing touched, in a folder that holds a later version of the game.
+
+#include <cstdio>
 
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "restock/reset_jobs.h"
+#include "scripts/game_version.h"
 
 namespace {
 
@@ -33,6 +37,10 @@ constexpr const char* kVersion = "restock " PELMORA_VERSION "\n";
 int main(int argc, char** argv) {
   if (const auto answered = platform::AnswerStandardOption(argc, argv, kHelp, kVersion)) {
     return *answered;
+  }
+  if (const auto found = scripts::FindLaterGameVersion(".")) {
+    std::fputs(scripts::LaterGameVersionRefusal("restock", *found).c_str(), stderr);
+    return scripts::kLaterGameVersionExitCode;
   }
   // No colours are set: everything shows in the terminal's own colours.
   platform::Terminal::Options options;

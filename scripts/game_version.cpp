@@ -1,0 +1,162 @@
+#include "scripts/game_version.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "scripts/grp_file.h"
+
+namespace scripts {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMarker = "BOSS4";
+constexpr std::array<std::string_view, 3> kScriptNames = {"USER.CON", "GAME.CON", "DEFS.CON"};
+constexpr std::string_view kGrpName = "DUKE3D.GRP";
+constexpr std::size_t kPieceBytes = 4096;
+
+bool IsWordCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The file `name` means in `folder`, found as the saves find it: that very name, else the
+// one that differs only in case (the first in sorted order of several).
+std::optional<fs::path> FindByName(const fs::path& folder, std::string_view name) {
+  std::error_code error;
+  fs::path exact = folder / fs::path(name);
+  if (fs::exists(fs::symlink_status(exact, error))) return exact;
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string entry = it->path().filename().string();
+    if (SameNameIgnoringCase(entry, name)) matches.push_back(std::move(entry));
+  }
+  if (matches.empty()) return std::nullopt;
+  return folder / *std::min_element(matches.begin(), matches.end());
+}
+
+// Whether the loose script at `path` names BOSS4; std::nullopt when it does not stand
+// there as a regular file that can be read (then the game reads the GRP's copy).
+std::optional<bool> LooseScriptNamesBoss4(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  Boss4Search search;
+  std::array<char, kPieceBytes> buffer;
+  while (!search.found() && in) {
+    in.read(buffer.data(), buffer.size());
+    search.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+  }
+  if (in.bad()) return false;  // read as far as it could be: no sign of a later version
+  return search.found();
+}
+
+std::optional<std::string> Look(const fs::path& folder) {
+  bool grp_looked_for = false;  // at the first script that does not stand loose
+  std::optional<GrpFile> grp;
+  std::string grp_name;
+  for (const std::string_view name : kScriptNames) {
+    const std::optional<fs::path> loose = FindByName(folder, name);
+    if (loose) {
+      if (const std::optional<bool> names = LooseScriptNamesBoss4(*loose)) {
+        if (*names) return loose->filename().string();
+        continue;
+      }
+    }
+    if (!grp_looked_for) {
+      grp_looked_for = true;
+      if (const std::optional<fs::path> path = FindByName(folder, kGrpName)) {
+        grp = GrpFile::Open(*path);
+        grp_name = path->filename().string();
+      }
+    }
+    const GrpEntry* entry = grp ? grp->Find(name) : nullptr;
+    if (entry == nullptr) continue;
+    Boss4Search search;
+    const bool read = grp->ReadEntry(*entry, [&search](std::string_view piece) {
+      search.Feed(piece);
+      return !search.found();
+    });
+    if (read && search.found()) return entry->name + " inside " + grp_name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void Boss4Search::Feed(std::string_view piece) {
+  for (const char c : piece) {
+    if (found_) return;
+    switch (state_) {
+      case State::kCode:
+        if (c == '/') {
+          state_ = State::kSlash;
+        } else {
+          FeedCode(c);
+        }
+        break;
+      case State::kSlash:
+        if (c == '/') {
+          state_ = State::kLineComment;
+        } else if (c == '*') {
+          state_ = State::kBlockComment;
+        } else {
+          state_ = State::kCode;
+          FeedCode('/');
+          FeedCode(c);
+        }
+        break;
+      case State::kLineComment:
+        if (c == '\n') state_ = State::kCode;
+        break;
+      case State::kBlockComment:
+        if (c == '*') state_ = State::kBlockStar;
+        break;
+      case State::kBlockStar:
+        if (c == '/') {
+          state_ = State::kCode;
+        } else if (c != '*') {
+          state_ = State::kBlockComment;
+        }
+        break;
+    }
+    // A comment ends a word as a blank does.
+    if (state_ != State::kCode) {
+      after_word_character_ = false;
+      matched_ = 0;
+    }
+  }
+}
+
+void Boss4Search::FeedCode(char c) {
+  if (c == kMarker[matched_] && (matched_ > 0 || !after_word_character_)) {
+    found_ = ++matched_ == kMarker.size();
+  } else {
+    matched_ = 0;
+  }
+  after_word_character_ = IsWordCharacter(c);
+}
+
+std::optional<std::string> FindLaterGameVersion(const std::filesystem::path& folder) {
+  try {
+    return Look(folder);
+  } catch (const std::exception&) {
+    return std::nullopt;  // what cannot be looked at marks nothing
+  }
+}
+
+std::string LaterGameVersionRefusal(std::string_view program, std::string_view found) {
+  const std::string name(program);
+  return name + ": not writing here: " + std::string(found) +
+         " belongs to a later version of the game than 1.3d (it names BOSS4, the episode-4 "
+         "boss).\n" +
+         name +
+         " writes the scripts of 1.3d, and they would stop this game from starting. "
+         "Nothing was changed.\n";
+}
+
+}  // namespace scripts

@@ -1,0 +1,49 @@
+// The game's resource file, DUKE3D.GRP: the signature "KenSilverman", a 32-bit little-endian
+// count of entries, the directory (per entry a name of 12 bytes padded with NULs and a
+// 32-bit little-endian size), then the entries' data back to back in directory order.
+// Only the directory and the entries asked for are read, never the whole file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scripts {
+
+struct GrpEntry {
+  std::string name;      // as stored, without its padding
+  std::uint64_t offset;  // of its data, from the start of the file
+  std::uint32_t size;
+};
+
+class GrpFile {
+ public:
+  // The directory of the GRP file at `path`. std::nullopt when it is not a regular file (a
+  // FIFO or device is never opened), cannot be read, or is damaged: a wrong signature, a
+  // directory or any entry's data running past the end of the file.
+  static std::optional<GrpFile> Open(const std::filesystem::path& path);
+
+  const std::vector<GrpEntry>& entries() const { return entries_; }
+
+  // The entry called `name` in any case (the first of several); nullptr when there is none.
+  const GrpEntry* Find(std::string_view name) const;
+
+  // Hands the entry's data to `piece` a few kilobytes at a time, in order, until all of it
+  // is read or `piece` returns false. False when the file could not be read to its end.
+  bool ReadEntry(const GrpEntry& entry, const std::function<bool(std::string_view)>& piece) const;
+
+ private:
+  GrpFile(std::filesystem::path path, std::vector<GrpEntry> entries)
+      : path_(std::move(path)), entries_(std::move(entries)) {}
+  std::filesystem::path path_;
+  std::vector<GrpEntry> entries_;
+};
+
+// Whether two names are the same when ASCII letters are compared without case.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace scripts
