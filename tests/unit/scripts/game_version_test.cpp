@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "editor/values_file.h"
 #include "platform/files.h"
 #include "scripts/user_con.h"
 #include "tests/support/grp_image.h"
 #include "tests/support/temp_folder.h"
+#include "values/values_record.h"
 
 namespace scripts {
 namespace {
