@@ -3,13 +3,64 @@
 // without line ends, trailing blanks kept.
 #pragma once
 
-#include <span>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace scripts {
 
-// A section or piece: consecutive lines of a script file.
-using StockPiece = std::span<const std::string_view>;
+// A section or piece: consecutive lines of a script file. Each file's text is one block of
+// characters, its lines back to back without line ends, with a table of where each line
+// starts (and, last, where the text ends): the programs then carry no pointer per line,
+// and nothing to fix up at start.
+class StockPiece {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    constexpr Iterator() = default;
+    constexpr Iterator(const char* text, const uint32_t* start) : text_(text), start_(start) {}
+    constexpr std::string_view operator*() const {
+      return {text_ + start_[0], static_cast<size_t>(start_[1] - start_[0])};
+    }
+    constexpr Iterator& operator++() {
+      ++start_;
+      return *this;
+    }
+    constexpr Iterator operator++(int) {
+      Iterator before = *this;
+      ++start_;
+      return before;
+    }
+    constexpr bool operator==(const Iterator& other) const { return start_ == other.start_; }
+
+   private:
+    const char* text_ = nullptr;
+    const uint32_t* start_ = nullptr;
+  };
+
+  constexpr StockPiece() = default;
+  // Lines `starts[0]` to `starts[count - 1]` of `text`; `starts` has count + 1 entries.
+  constexpr StockPiece(const char* text, const uint32_t* starts, size_t count)
+      : text_(text), starts_(starts), count_(count) {}
+
+  constexpr size_t size() const { return count_; }
+  constexpr bool empty() const { return count_ == 0; }
+  constexpr std::string_view operator[](size_t line) const { return *Iterator(text_, starts_ + line); }
+  constexpr Iterator begin() const { return Iterator(text_, starts_); }
+  constexpr Iterator end() const { return Iterator(text_, starts_ + count_); }
+
+ private:
+  const char* text_ = nullptr;
+  const uint32_t* starts_ = nullptr;
+  size_t count_ = 0;
+};
 
 // The credit line that heads every script file the programs write.
 inline constexpr std::string_view kCreditLine =

@@ -124,7 +124,7 @@ const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
     {"BOOT_AMOUNT", FieldText<kPlayer, &PlayerValues::bootTimeLimit>},
 }};
 
-void WritePiece(OutputFile& file, std::span<const std::string_view> piece) {
+void WritePiece(OutputFile& file, StockPiece piece) {
   for (const std::string_view line : piece) file.WriteLine(line);
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <string_view>
 
 #include "platform/files.h"
+#include "scripts/stock_texts.h"
 #include "values/value_table.h"
 
 namespace scripts {
@@ -31,7 +31,7 @@ inline constexpr int kIdentifierPadBeforeStartup = 26;
 inline constexpr int kIdentifierPadAfterStartup = 32;
 
 // Writes each line of `piece` followed by CR LF.
-void WritePiece(OutputFile& file, std::span<const std::string_view> piece);
+void WritePiece(OutputFile& file, StockPiece piece);
 
 void WriteHeaderSection(OutputFile& file);
 void WriteSettingsSection(OutputFile& file, const editor::ValueTable& table);
