@@ -23,6 +23,13 @@ bool IsWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// A file's name as UTF-8 bytes (on Windows, path::string() would throw on a name that the
+// local code page cannot hold; the names looked for are plain ASCII).
+std::string NameOf(const fs::path& path) {
+  const std::u8string name = path.filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
 // The file `name` means in `folder`, found as the saves find it: that very name, else the
 // one that differs only in case (the first in sorted order of several).
 std::optional<fs::path> FindByName(const fs::path& folder, std::string_view name) {
@@ -31,7 +38,7 @@ std::optional<fs::path> FindByName(const fs::path& folder, std::string_view name
   if (fs::exists(fs::symlink_status(exact, error))) return exact;
   std::vector<std::string> matches;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string entry = it->path().filename().string();
+    std::string entry = NameOf(it->path());
     if (SameNameIgnoringCase(entry, name)) matches.push_back(std::move(entry));
   }
   if (matches.empty()) return std::nullopt;
@@ -63,7 +70,7 @@ std::optional<std::string> Look(const fs::path& folder) {
     const std::optional<fs::path> loose = FindByName(folder, name);
     if (loose) {
       if (const std::optional<bool> names = LooseScriptNamesBoss4(*loose)) {
-        if (*names) return loose->filename().string();
+        if (*names) return NameOf(*loose);
         continue;
       }
     }
@@ -71,7 +78,7 @@ std::optional<std::string> Look(const fs::path& folder) {
       grp_looked_for = true;
       if (const std::optional<fs::path> path = FindByName(folder, kGrpName)) {
         grp = GrpFile::Open(*path);
-        grp_name = path->filename().string();
+        grp_name = NameOf(*path);
       }
     }
     const GrpEntry* entry = grp ? grp->Find(name) : nullptr;
