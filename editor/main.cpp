@@ -37,7 +37,8 @@ constexpr const char* kHelp =
     "Exit codes: 0 after a normal end; a DOS error number after a file failure,\n"
     "shown as \"Runtime error NNN at XXXX:XXXX.\" (2 when the folder has no\n"
     "pelmora.val); 255 after Ctrl+C; 129 and 143 when ended by SIGHUP or SIGTERM;\n"
-    "1 when not started on a terminal.\n"
+    "1 when not started on a terminal, or in a folder of a later game version than\n"
+    "1.3d (its scripts name BOSS4), which is left untouched.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";

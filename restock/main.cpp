@@ -25,7 +25,8 @@ constexpr const char* kHelp =
     "\n"
     "Exit codes: 0 after a normal end; a DOS error number after a file failure,\n"
     "shown as \"Runtime error NNN at XXXX:XXXX.\"; 255 after Ctrl+C; 129 and 143 when\n"
-    "ended by SIGHUP or SIGTERM; 1 when not started on a terminal.\n"
+    "ended by SIGHUP or SIGTERM; 1 when not started on a terminal, or in a folder\n"
+    "of a later game version than 1.3d (its scripts name BOSS4), left untouched.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
