@@ -1,0 +1,242 @@
+// Start-up of pelmora against the floor of this machine: the time from starting the program
+// on a new pseudo-terminal (80 x 25) to its first complete screen, against a bare C program
+// (bare_screen) writing the same bytes, started the same way, turn about, in one run.
+// Medians and the ratio are printed, and the stripped size and relocation count of both.
+//
+// The first screen is what the program writes after its start until it waits for a key:
+// captured once per program (its output until 0.5 s of quiet), then each timed start ends
+// when that many bytes have arrived. The folder holds the factory values file only.
+//
+// Usage: startup_bench [pelmora] [starts]
+//        (default: the pelmora of this build, 150 starts of each program)
+
+#include <elf.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+extern "C" char** environ;
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "startup_bench: %s\n", message.c_str());
+  std::exit(1);
+}
+
+struct Started {
+  pid_t pid = -1;
+  int master = -1;
+};
+
+// Starts `argv` in `folder` on a new pseudo-terminal of 80 x 25 as its controlling
+// terminal, with a fixed environment (TERM xterm-256color, UTF-8 locale).
+Started Start(const std::vector<std::string>& argv, const fs::path& folder) {
+  Started started;
+  started.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (started.master < 0 || ::grantpt(started.master) != 0 || ::unlockpt(started.master) != 0) {
+    Fail("no pseudo-terminal");
+  }
+  const std::string slave = ::ptsname(started.master);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const char* env[] = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                       "PATH=/usr/bin:/bin", nullptr};
+  started.pid = ::fork();
+  if (started.pid < 0) Fail("fork failed");
+  if (started.pid == 0) {
+    ::setsid();
+    const int fd = ::open(slave.c_str(), O_RDWR);
+    if (fd < 0) ::_exit(126);
+    const winsize size = {25, 80, 0, 0};
+    ::ioctl(fd, TIOCSWINSZ, &size);
+    ::dup2(fd, 0);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    if (fd > 2) ::close(fd);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::execve(args[0], args.data(), const_cast<char**>(env));
+    ::_exit(127);
+  }
+  return started;
+}
+
+void Stop(Started& started) {
+  ::kill(started.pid, SIGKILL);
+  int status = 0;
+  ::waitpid(started.pid, &status, 0);
+  ::close(started.master);
+  started = Started();
+}
+
+// Reads from the terminal until `count` bytes have come (count > 0) or, for count 0, until
+// `quiet` has passed with nothing new. Gives up after 20 s.
+std::string Read(int master, size_t count, std::chrono::milliseconds quiet) {
+  std::string got;
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(20);
+  char buffer[65536];
+  while (count == 0 || got.size() < count) {
+    if (Clock::now() > limit) break;
+    pollfd p = {master, POLLIN, 0};
+    const int wait = count == 0 ? static_cast<int>(quiet.count()) : 1000;
+    const int ready = ::poll(&p, 1, wait);
+    if (ready == 0 && count == 0) break;
+    if (ready <= 0) continue;
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+struct Timed {
+  std::string name;
+  std::vector<std::string> argv;
+  size_t screen_bytes = 0;
+  std::vector<double> ms;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+// Relocations the dynamic loader applies: the entries of every SHT_RELA and SHT_REL
+// section, and those a SHT_RELR section packs.
+long Relocations(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.size() < sizeof(Elf64_Ehdr) || std::memcmp(data.data(), ELFMAG, SELFMAG) != 0 ||
+      data[EI_CLASS] != ELFCLASS64) {
+    return -1;
+  }
+  Elf64_Ehdr header;
+  std::memcpy(&header, data.data(), sizeof header);
+  long count = 0;
+  for (int i = 0; i < header.e_shnum; ++i) {
+    Elf64_Shdr section;
+    const size_t at = header.e_shoff + static_cast<size_t>(i) * header.e_shentsize;
+    if (at + sizeof section > data.size()) return -1;
+    std::memcpy(&section, data.data() + at, sizeof section);
+    if ((section.sh_type == SHT_RELA || section.sh_type == SHT_REL) && section.sh_entsize) {
+      count += static_cast<long>(section.sh_size / section.sh_entsize);
+    } else if (section.sh_type == 19 /* SHT_RELR */) {
+      for (size_t k = 0; k + 8 <= section.sh_size; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, data.data() + section.sh_offset + k, sizeof word);
+        count += (word & 1) ? __builtin_popcountll(word >> 1) : 1;
+      }
+    }
+  }
+  return count;
+}
+
+// The size of the program once stripped (strip -o to a scratch file), or -1.
+long StrippedSize(const std::string& path, const fs::path& scratch) {
+  const std::string out = (scratch / "stripped").string();
+  const char* args[] = {"strip", "-o", out.c_str(), path.c_str(), nullptr};
+  pid_t pid;
+  if (::posix_spawnp(&pid, "strip", nullptr, nullptr, const_cast<char**>(args), environ) != 0) {
+    return -1;
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::error_code error;
+  const auto size = fs::file_size(out, error);
+  fs::remove(out, error);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && !error ? static_cast<long>(size) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string pelmora = argc > 1 && *argv[1] ? argv[1] : PELMORA_PROGRAM;
+  const int starts = argc > 2 ? std::atoi(argv[2]) : 150;
+  if (starts < 1) Fail("the number of starts must be positive");
+  ::signal(SIGPIPE, SIG_IGN);
+
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/startup-bench-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (::mkdtemp(name.data()) == nullptr) Fail("no scratch folder");
+  const fs::path scratch = name.data();
+  const fs::path folder = scratch / "game";
+  fs::create_directory(folder);
+  fs::copy_file(FACTORY_VALUES, folder / "pelmora.val");
+
+  // The first screen of pelmora, the bytes the floor writes.
+  Started first = Start({pelmora}, folder);
+  const std::string screen = Read(first.master, 0, std::chrono::milliseconds(500));
+  Stop(first);
+  if (screen.empty()) Fail(pelmora + " wrote nothing on its terminal");
+  if (fs::exists(folder / "user.con")) Fail("pelmora wrote into the folder");
+  const fs::path screen_file = scratch / "screen.bin";
+  std::ofstream(screen_file, std::ios::binary).write(screen.data(),
+                                                     static_cast<long>(screen.size()));
+
+  std::vector<Timed> programs = {{"pelmora", {pelmora}, 0, {}},
+                                 {"bare C", {BARE_SCREEN, screen_file.string()}, 0, {}}};
+  for (Timed& t : programs) {
+    Started s = Start(t.argv, folder);
+    t.screen_bytes = Read(s.master, 0, std::chrono::milliseconds(500)).size();
+    Stop(s);
+    if (t.screen_bytes == 0) Fail(t.name + " wrote nothing");
+  }
+
+  for (int round = 0; round < starts; ++round) {
+    for (Timed& t : programs) {
+      const Clock::time_point begin = Clock::now();
+      Started s = Start(t.argv, folder);
+      const size_t got = Read(s.master, t.screen_bytes, {}).size();
+      const Clock::time_point end = Clock::now();
+      Stop(s);
+      if (got < t.screen_bytes) Fail(t.name + ": the first screen did not come whole");
+      t.ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+    }
+  }
+
+  std::printf("Start-up to the first complete screen (%zu bytes), %d starts each, "
+              "on a pseudo-terminal of 80 x 25:\n", screen.size(), starts);
+  for (const Timed& t : programs) {
+    std::printf("  %-8s median %.3f ms   (10%% %.3f, 90%% %.3f)\n", t.name.c_str(),
+                Median(t.ms), Percentile(t.ms, 0.1), Percentile(t.ms, 0.9));
+  }
+  std::printf("  ratio    %.2f times the floor\n", Median(programs[0].ms) / Median(programs[1].ms));
+  std::printf("Programs:\n");
+  for (const auto& [label, path] : {std::pair<std::string, std::string>{"pelmora", pelmora},
+                                    {"bare C", BARE_SCREEN}}) {
+    std::printf("  %-8s stripped %ld bytes, %ld relocations  (%s)\n", label.c_str(),
+                StrippedSize(path, scratch), Relocations(path), path.c_str());
+  }
+  std::error_code error;
+  fs::remove_all(scratch, error);
+  return 0;
+}
