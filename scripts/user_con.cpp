@@ -19,6 +19,15 @@ std::string_view FieldText(const ValueTable& table) {
   return ((table.*Group).*Field).Text();
 }
 
+// The stored text without its trailing blanks: the line keeps the shape of the stock line
+// it replaces, so that with the factory value it is that line, byte for byte.
+template <auto Group, auto Field>
+std::string_view TrimmedText(const ValueTable& table) {
+  const std::string_view text = FieldText<Group, Field>(table);
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
 using editor::BlastRadiusValues;
 using editor::BoxAmmoValues;
 using editor::EnemyValues;
@@ -108,12 +117,20 @@ const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
     {"TURRETSTRENGTH", FieldText<kEnemy, &EnemyValues::regularTurret>},
     {"ROTTURRETSTRENGTH", FieldText<kEnemy, &EnemyValues::rotatingTurret>},
     {"DRONESTRENGTH", FieldText<kEnemy, &EnemyValues::sentryDrone>},
+    {"COMMANDERSTRENGTH", TrimmedText<kEnemy, &EnemyValues::fatCommander>},
+    {"SHARKSTRENGTH", TrimmedText<kEnemy, &EnemyValues::shark>},
     {"PISTOLAMMOAMOUNT", FieldText<kBoxAmmo, &BoxAmmoValues::pistol>},
     {"SHOTGUNAMMOAMOUNT", FieldText<kBoxAmmo, &BoxAmmoValues::shotgun>},
     {"CHAINGUNAMMOAMOUNT", FieldText<kBoxAmmo, &BoxAmmoValues::chaingun>},
     {"RPGAMMOBOX", FieldText<kBoxAmmo, &BoxAmmoValues::rpg>},
+    {"CRYSTALAMMOAMOUNT", TrimmedText<kBoxAmmo, &BoxAmmoValues::shrinker>},
+    {"DEVISTATORAMMOAMOUNT", TrimmedText<kBoxAmmo, &BoxAmmoValues::devastator>},
+    {"FREEZEAMMOAMOUNT", TrimmedText<kBoxAmmo, &BoxAmmoValues::freezer>},
     {"HANDBOMBBOX", FieldText<kBoxAmmo, &BoxAmmoValues::pipebomb>},
     {"BOSS1STRENGTH", FieldText<kEnemy, &EnemyValues::episode1Boss>},
+    {"BOSS1PALSTRENGTH", TrimmedText<kEnemy, &EnemyValues::miniBoss>},
+    {"BOSS2STRENGTH", TrimmedText<kEnemy, &EnemyValues::episode2Boss>},
+    {"BOSS3STRENGTH", TrimmedText<kEnemy, &EnemyValues::episode3Boss>},
     {"STEROID_AMOUNT", FieldText<kPlayer, &PlayerValues::steroidBottle>},
     {"SHIELD_AMOUNT", FieldText<kPlayer, &PlayerValues::maxArmor>},
     {"SCUBA_AMOUNT", FieldText<kPlayer, &PlayerValues::scubaGearTank>},

@@ -15,12 +15,13 @@ namespace scripts {
 using platform::OutputFile;
 
 // One define line of the settings section whose value comes from the value table: the
-// define identifier and the field (group and member) it takes, as its stored text.
+// define identifier and the field (group and member) it takes, as its stored text or,
+// for the eight defines the editor came to feed last, without its trailing blanks.
 struct SettingsSlot {
   std::string_view identifier;
   std::string_view (*text)(const editor::ValueTable& table);
 };
-inline constexpr int kSettingsSlotCount = 49;
+inline constexpr int kSettingsSlotCount = 57;
 // In the order the identifiers stand in the settings section.
 extern const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots;
 

@@ -208,9 +208,12 @@ TEST(SettingsSectionTest, LinesThatMatter) {
       {"any characters are written as stored",
        [](ValueTable& t) { t.blastRadius.rpg.Assign("ab c "); }, "RPGBLASTRADIUS",
        Prefix("RPGBLASTRADIUS", 26) + "ab c "},
-      {"an unslotted line keeps its stock value, realigned",
-       [](ValueTable& t) { t.enemy.fatCommander.Assign("999 "); }, "COMMANDERSTRENGTH",
-       Prefix("COMMANDERSTRENGTH", 32) + "350"},
+      {"a box amount slotted last is written without its trailing blanks",
+       [](ValueTable& t) { t.boxAmmo.shrinker.Assign("7  "); }, "CRYSTALAMMOAMOUNT",
+       Prefix("CRYSTALAMMOAMOUNT", 32) + "7"},
+      {"a boss strength above what the game holds, from a file written elsewhere, as it is",
+       [](ValueTable& t) { t.enemy.episode2Boss.Assign("40000"); }, "BOSS2STRENGTH",
+       Prefix("BOSS2STRENGTH", 32) + "40000"},
   };
   for (const Case& c : cases) {
     ValueTable table = FactoryTable();
@@ -264,6 +267,47 @@ TEST(SettingsSectionTest, FactoryFormDiffersFromStockOnlyWhereExpected) {
     EXPECT_EQ(editor_words, stock_words) << "line " << number;
   }
   EXPECT_EQ(define_lines, 41 + 62);
+}
+
+// The eight defines the editor came to feed last: with a field set, its define carries the
+// value (no trailing blanks, no tail, as the stock line it replaces) and no other line of
+// the file changes.
+TEST(SettingsSectionTest, TheLastEightFieldsReachTheirDefinesAndNothingElse) {
+  struct Case {
+    const char* identifier;
+    void (*set)(ValueTable& table);
+    const char* value;
+  };
+  const Case cases[] = {
+      {"CRYSTALAMMOAMOUNT", [](ValueTable& t) { t.boxAmmo.shrinker.Assign("60 "); }, "60"},
+      {"DEVISTATORAMMOAMOUNT", [](ValueTable& t) { t.boxAmmo.devastator.Assign("999"); },
+       "999"},
+      {"FREEZEAMMOAMOUNT", [](ValueTable& t) { t.boxAmmo.freezer.Assign("0  "); }, "0"},
+      {"COMMANDERSTRENGTH", [](ValueTable& t) { t.enemy.fatCommander.Assign("3500"); },
+       "3500"},
+      {"SHARKSTRENGTH", [](ValueTable& t) { t.enemy.shark.Assign("77  "); }, "77"},
+      // The percentage lists store a shorter text: its slack is not written.
+      {"SHARKSTRENGTH", [](ValueTable& t) { t.enemy.shark.Assign("8"); }, "8"},
+      {"BOSS1PALSTRENGTH", [](ValueTable& t) { t.enemy.miniBoss.Assign("2500 "); }, "2500"},
+      {"BOSS2STRENGTH", [](ValueTable& t) { t.enemy.episode2Boss.Assign("32767"); }, "32767"},
+      {"BOSS3STRENGTH", [](ValueTable& t) { t.enemy.episode3Boss.Assign("1    "); }, "1"},
+  };
+  const std::vector<std::string> factory =
+      SplitLines(Written([](OutputFile& f) { WriteUserCon(f, FactoryTable()); }));
+  for (const Case& c : cases) {
+    ValueTable table = FactoryTable();
+    c.set(table);
+    const std::vector<std::string> lines =
+        SplitLines(Written([&](OutputFile& f) { WriteUserCon(f, table); }));
+    ASSERT_EQ(lines.size(), factory.size()) << c.identifier;
+    int changed = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == factory[i]) continue;
+      ++changed;
+      EXPECT_EQ(lines[i], Prefix(c.identifier, 32) + c.value) << c.identifier;
+    }
+    EXPECT_EQ(changed, 1) << c.identifier;
+  }
 }
 
 TEST(SettingsSlotsTest, EveryIdentifierStandsInTheSettingsSectionOnce) {
@@ -325,12 +369,20 @@ TEST(SettingsSlotsTest, EachDefineTakesItsOwnFieldOnItsLineAtItsColumn) {
       SLOT(116, "TURRETSTRENGTH", 40, enemy, regularTurret),
       SLOT(117, "ROTTURRETSTRENGTH", 40, enemy, rotatingTurret),
       SLOT(118, "DRONESTRENGTH", 40, enemy, sentryDrone),
+      SLOT(121, "COMMANDERSTRENGTH", 40, enemy, fatCommander),
+      SLOT(122, "SHARKSTRENGTH", 40, enemy, shark),
       SLOT(125, "PISTOLAMMOAMOUNT", 40, boxAmmo, pistol),
       SLOT(126, "SHOTGUNAMMOAMOUNT", 40, boxAmmo, shotgun),
       SLOT(127, "CHAINGUNAMMOAMOUNT", 40, boxAmmo, chaingun),
       SLOT(128, "RPGAMMOBOX", 40, boxAmmo, rpg),
+      SLOT(129, "CRYSTALAMMOAMOUNT", 40, boxAmmo, shrinker),
+      SLOT(130, "DEVISTATORAMMOAMOUNT", 40, boxAmmo, devastator),
+      SLOT(131, "FREEZEAMMOAMOUNT", 40, boxAmmo, freezer),
       SLOT(132, "HANDBOMBBOX", 40, boxAmmo, pipebomb),
       SLOT(135, "BOSS1STRENGTH", 40, enemy, episode1Boss),
+      SLOT(136, "BOSS1PALSTRENGTH", 40, enemy, miniBoss),
+      SLOT(137, "BOSS2STRENGTH", 40, enemy, episode2Boss),
+      SLOT(138, "BOSS3STRENGTH", 40, enemy, episode3Boss),
       SLOT(155, "STEROID_AMOUNT", 40, player, steroidBottle),
       SLOT(156, "SHIELD_AMOUNT", 40, player, maxArmor),
       SLOT(157, "SCUBA_AMOUNT", 40, player, scubaGearTank),
@@ -340,20 +392,13 @@ TEST(SettingsSlotsTest, EachDefineTakesItsOwnFieldOnItsLineAtItsColumn) {
       SLOT(161, "FIRSTAID_AMOUNT", 40, player, medkitAmount),
       SLOT(162, "BOOT_AMOUNT", 40, player, bootTimeLimit),
   };
-  // The eight fields without a slot: whatever they hold never reaches the section.
-  const Slot unslotted[] = {
-      SLOT(0, "", 0, boxAmmo, shrinker),   SLOT(0, "", 0, boxAmmo, devastator),
-      SLOT(0, "", 0, boxAmmo, freezer),    SLOT(0, "", 0, enemy, fatCommander),
-      SLOT(0, "", 0, enemy, shark),        SLOT(0, "", 0, enemy, miniBoss),
-      SLOT(0, "", 0, enemy, episode2Boss), SLOT(0, "", 0, enemy, episode3Boss),
-  };
 #undef SLOT
+  // Every one of the 57 fields feeds a define.
   ASSERT_EQ(std::size(slots), SettingsSlots.size());
 
   ValueTable table = FactoryTable();
   auto text_of = [](size_t k) { return "#" + std::to_string(10 + k); };
   for (size_t k = 0; k < std::size(slots); ++k) slots[k].assign(table, text_of(k));
-  for (const Slot& slot : unslotted) slot.assign(table, "@@@");
   const std::string section = Written([&](OutputFile& f) { WriteSettingsSection(f, table); });
   const std::vector<std::string> lines = SplitLines(section);
   ASSERT_EQ(lines.size(), 166u);
@@ -364,7 +409,6 @@ TEST(SettingsSlotsTest, EachDefineTakesItsOwnFieldOnItsLineAtItsColumn) {
               Prefix(identifier, slot.column - 1 - 7) + text_of(k) + StockTail(identifier))
         << "line " << slot.line;
   }
-  EXPECT_EQ(section.find('@'), std::string::npos);
 }
 
 TEST(StockPiecesTest, GameConAndDefsConMeetTheirFigures) {
