@@ -26,10 +26,12 @@ template <typename Group>
 using FieldOf = std::variant<ValueText<3> Group::*, ValueText<4> Group::*,
                              ValueText<5> Group::*>;
 
-// Where a WidePercentList dialog opens; the other lists have places of their own.
-struct DialogPosition {
+// Where a WidePercentList dialog opens (the other lists have places of their own), and
+// the largest number its UDC entry takes.
+struct DialogPlace {
   int column = 0;
   int row = 0;
+  int udc_largest = kAnyUdcNumber;
 };
 
 template <typename Group>
@@ -38,7 +40,7 @@ struct ItemRow {
   FieldOf<Group> field;
   ChoiceList list;
   ItemTexts texts;
-  DialogPosition dialog;
+  DialogPlace dialog;
 };
 
 struct MenuBox {
@@ -83,7 +85,7 @@ void RunItemMenu(Console& con, const MenuBox& box,
     std::visit(
         [&](auto member) {
           ChooseValue(con, row.list, values.*member, row.texts, row.dialog.column,
-                      row.dialog.row);
+                      row.dialog.row, row.dialog.udc_largest);
         },
         row.field);
   });
@@ -165,9 +167,10 @@ const std::array<ItemRow<WP>, 8> kStrengthRows = {{
 }};
 const MenuBox kStrengthBox = {47, 2, 16, 10, ScreenArea{47, 2, 70, 13}};
 
-// Blast Radius: texts for 25%, 50%, 100%, 250%, 500%; the shrinker's 250% is 1620.
+// Blast Radius: texts for 25%, 50%, 100%, 250%, 500%; the shrinker's 250% is 1620. The
+// game keeps a blast radius in 32 bits, so every number of five digits is taken.
 using BR = BlastRadiusValues;
-constexpr DialogPosition kRadiusDialog = {65, 2};
+constexpr DialogPlace kRadiusDialog = {65, 2};
 const std::array<ItemRow<BR>, 4> kRadiusRows = {{
     {" RPG ", &BR::rpg, L::WidePercentList, {"445", "890", "1780", "4450", "8900"},
      kRadiusDialog},
@@ -188,7 +191,10 @@ constexpr std::array<std::string_view, 4> kCategoryCaptions = {
 // before Episode 1 Boss. Items 1 to 12: texts for 25%, 50%, 100%, 500%, 1000%; items 13
 // to 16: 25%, 50%, 100%, 250%, 500%, their dialog at column 46, row 2.
 using E = EnemyValues;
-constexpr DialogPosition kBossDialog = {46, 2};
+// The game keeps an actor's strength in a signed 16-bit field: a boss typed above 32767
+// would wrap to a negative strength, so its UDC entry refuses it.
+constexpr int kLargestStrength = 32767;
+constexpr DialogPlace kBossDialog = {46, 2, kLargestStrength};
 const std::array<ItemRow<E>, 16> kEnemyRows = {{
     {" Trooper ", &E::trooper, L::EnemyPercentList, {"7", "15", "30", "150", "300"}, {}},
     {" Pig Cop ", &E::pigCop, L::EnemyPercentList, {"25", "50", "100", "500", "1000"}, {}},

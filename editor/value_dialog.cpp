@@ -34,6 +34,16 @@ constexpr std::array<ChoiceListLayout, 6> kLayouts = {{
      6, 5, 0, 0, 10, 8, 46, 12, "Enter new value (0-99999)", 11, 8, false},
 }};
 
+// The number the typed digits make; the blanks behind them are not part of it.
+int NumberIn(std::string_view buffer) {
+  int number = 0;
+  for (const char c : buffer) {
+    if (c == ' ') break;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
 // Where the list's box stands: its own place, or the caller's for the list that has none.
 void BoxCorner(const ChoiceListLayout& layout, int& column, int& row) {
   if (layout.box_column != 0) {
@@ -56,7 +66,7 @@ ScreenArea ClearedArea(ChoiceList list, int column, int row) {
 
 template <int N>
 void ChooseValue(platform::Console& con, ChoiceList list, ValueText<N>& field,
-                 const ItemTexts& texts, int column, int row) {
+                 const ItemTexts& texts, int column, int row, int udc_largest) {
   const ChoiceListLayout& layout = LayoutOf(list);
   BoxCorner(layout, column, row);
   console::DrawBox(con, kBoxFg, kBoxBg, column, row, layout.box_width, layout.box_height,
@@ -74,7 +84,7 @@ void ChooseValue(platform::Console& con, ChoiceList list, ValueText<N>& field,
     const size_t chosen = static_cast<size_t>(selection - 1);
     if (selection == layout.entries) {
       EnterUdcValue(con, layout.udc_column, layout.udc_row, field, layout.field_width,
-                    layout.udc_prompt);
+                    layout.udc_prompt, udc_largest);
     } else if (layout.absolute) {
       // The caption without its leading blank, cut to three: " 50 " stores "50 ".
       field.Assign(layout.captions[chosen].substr(1, 3));
@@ -89,7 +99,7 @@ void ChooseValue(platform::Console& con, ChoiceList list, ValueText<N>& field,
 
 template <int N>
 void EnterUdcValue(platform::Console& con, int column, int row, ValueText<N>& field,
-                   int width, std::string_view prompt) {
+                   int width, std::string_view prompt, int largest) {
   width = std::clamp(width, 1, N);
   const int prompt_length = static_cast<int>(prompt.size());
   console::DrawBox(con, kBoxFg, kBoxBg, column, row, prompt_length + 4, 4, /*frame=*/true,
@@ -105,7 +115,10 @@ void EnterUdcValue(platform::Console& con, int column, int row, ValueText<N>& fi
   uint8_t key = 0;
   for (;;) {
     key = con.ReadKey();
-    if (key == console::kEnter || key == console::kEsc) break;
+    if (key == console::kEsc) break;
+    // A number above the largest is refused like any key the field cannot take; the
+    // user erases a digit or leaves with Esc.
+    if (key == console::kEnter && (typed == 0 || NumberIn(buffer) <= largest)) break;
     if (key == 0) continue;  // its second code comes next and is judged on its own
     if (key >= '0' && key <= '9' && typed < width) {
       ++typed;
@@ -128,16 +141,16 @@ void EnterUdcValue(platform::Console& con, int column, int row, ValueText<N>& fi
 }
 
 template void ChooseValue<3>(platform::Console&, ChoiceList, ValueText<3>&, const ItemTexts&,
-                             int, int);
+                             int, int, int);
 template void ChooseValue<4>(platform::Console&, ChoiceList, ValueText<4>&, const ItemTexts&,
-                             int, int);
+                             int, int, int);
 template void ChooseValue<5>(platform::Console&, ChoiceList, ValueText<5>&, const ItemTexts&,
-                             int, int);
+                             int, int, int);
 template void EnterUdcValue<3>(platform::Console&, int, int, ValueText<3>&, int,
-                               std::string_view);
+                               std::string_view, int);
 template void EnterUdcValue<4>(platform::Console&, int, int, ValueText<4>&, int,
-                               std::string_view);
+                               std::string_view, int);
 template void EnterUdcValue<5>(platform::Console&, int, int, ValueText<5>&, int,
-                               std::string_view);
+                               std::string_view, int);
 
 }  // namespace editor

@@ -56,22 +56,29 @@ ScreenArea ClearedArea(ChoiceList list, int column = 0, int row = 0);
 // caption's text first); unused entries stay empty. Texts longer than the field are cut.
 using ItemTexts = std::array<std::string_view, 6>;
 
+// The largest number a UDC entry takes when its caller sets none: every number of up
+// to five digits.
+inline constexpr int kAnyUdcNumber = 99999;
+
 // Runs the dialog of `list` for `field` and stores the choice into it, or nothing after
 // Esc. `texts` is for the percentage lists; `column`, `row` place the WidePercentList's
-// box. The first entry is highlighted at every opening. On return the list's area is
-// cleared in yellow on blue and is the current window.
+// box; `udc_largest` is the largest number its UDC entry takes. The first entry is
+// highlighted at every opening. On return the list's area is cleared in yellow on blue
+// and is the current window.
 // REQUIRES: N is the list's field width.
 template <int N>
 void ChooseValue(platform::Console& con, ChoiceList list, ValueText<N>& field,
-                 const ItemTexts& texts = {}, int column = 0, int row = 0);
+                 const ItemTexts& texts = {}, int column = 0, int row = 0,
+                 int udc_largest = kAnyUdcNumber);
 
 // The UDC entry: a box at (column, row) with `prompt` and a white-on-cyan field for up to
 // `width` digits. Enter with at least one digit stores the digits padded with blanks to
 // the width (length = width); Esc, or Enter on an empty field, changes nothing. Every key
-// the field cannot take sounds 700 Hz for 50 ms. The box is cleared in yellow on blue
-// on leaving. A width above N is taken as N.
+// the field cannot take sounds 700 Hz for 50 ms, among them Enter on a number above
+// `largest`, which stores nothing and keeps the entry open for Backspace or Esc. The box
+// is cleared in yellow on blue on leaving. A width above N is taken as N.
 template <int N>
 void EnterUdcValue(platform::Console& con, int column, int row, ValueText<N>& field,
-                   int width, std::string_view prompt);
+                   int width, std::string_view prompt, int largest = kAnyUdcNumber);
 
 }  // namespace editor

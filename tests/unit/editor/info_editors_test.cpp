@@ -299,6 +299,72 @@ TEST(InfoEditorTest, UdcThroughAnItemStoresTheTypedValue) {
   EXPECT_EQ(table.enemy.fatCommander.Text(), "350 ");
 }
 
+// The game keeps an actor's strength in a signed 16-bit field: the four bosses' UDC
+// entries take 32767 and refuse 32768 like a key they cannot take (one tone, nothing
+// stored, the entry still open with the digits in it), so that Backspace and Enter then
+// store 3276.
+struct BossCase {
+  int item;
+  const char* name;
+  ValueText<5> EnemyValues::*field;
+};
+
+std::ostream& operator<<(std::ostream& out, const BossCase& c) { return out << c.name; }
+
+class BossUdcTest : public testing::TestWithParam<BossCase> {};
+
+TEST_P(BossUdcTest, TakesUpTo32767AndRefusesMoreWithTheEntryStillOpen) {
+  const BossCase& c = GetParam();
+  const ts::KeyCodes to_udc = ts::Keys({Downs(c.item - 1), ts::kEnter, ts::kUp, ts::kEnter});
+  {
+    ts::ScriptedConsole device(ts::Keys({to_udc, ts::Text("32767"), ts::kEnter, ts::kEsc}));
+    platform::Console con(device);
+    ValueTable table = FactoryTable();
+    EnemyInfoEditor(con, table.enemy);
+    EXPECT_EQ((table.enemy.*c.field).Text(), "32767");
+    EXPECT_TRUE(device.tones().empty());
+  }
+  const ts::KeyCodes typed = ts::Keys({to_udc, ts::Text("32768"), ts::kEnter});
+  ts::ScriptedConsole device(ts::Keys({typed, ts::kBackspace, ts::kEnter, ts::kEsc}));
+  platform::Console con(device);
+  std::string after_refusal;
+  size_t tones_then = 0;
+  device.OnPresent([&](const TextScreen& screen) {
+    if (device.keys_read() != typed.size()) return;
+    after_refusal = ts::ScreenText(screen, 48, 13, 72, 14);  // the box's two rows
+    tones_then = device.tones().size();
+  });
+  ValueTable table = FactoryTable();
+  ValueTable expected = FactoryTable();
+  (expected.enemy.*c.field).Assign("3276 ");
+  EnemyInfoEditor(con, table.enemy);
+  EXPECT_EQ(after_refusal, "Enter new value (0-99999)\n==>  32768" + std::string(15, ' ') + "\n");
+  EXPECT_EQ(tones_then, 1u);
+  EXPECT_EQ(device.tones(), (std::vector<ts::ScriptedConsole::ToneCall>{{700, 50}}));
+  EXPECT_EQ(Bytes(table), Bytes(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bosses, BossUdcTest,
+                         testing::Values(BossCase{13, "MiniBoss", &EnemyValues::miniBoss},
+                                         BossCase{14, "Episode1Boss", &EnemyValues::episode1Boss},
+                                         BossCase{15, "Episode2Boss", &EnemyValues::episode2Boss},
+                                         BossCase{16, "Episode3Boss", &EnemyValues::episode3Boss}),
+                         [](const testing::TestParamInfo<BossCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// The blast radii share the bosses' list, but the game keeps them in 32 bits: their UDC
+// takes every five-digit number.
+TEST(InfoEditorTest, ABlastRadiusTakesFiveNines) {
+  ts::ScriptedConsole device(ts::Keys({ts::kEnter, ts::kUp, ts::kEnter, ts::Text("99999"),
+                                       ts::kEnter, ts::kEsc}));
+  platform::Console con(device);
+  ValueTable table = FactoryTable();
+  BlastRadiusEditor(con, table.blastRadius);
+  EXPECT_EQ(table.blastRadius.rpg.Text(), "99999");
+  EXPECT_TRUE(device.tones().empty());
+}
+
 TEST(InfoEditorTest, EscInTheDialogChangesNothingAndReturnsToTheSameItem) {
   // Steroid Bottle, Esc in the dialog; Enter opens the Steroid Bottle again: 50%.
   ts::ScriptedConsole device(ts::Keys({Downs(4), ts::kEnter, ts::kEsc, ts::kEnter, Downs(2),

@@ -337,9 +337,10 @@ struct UdcCase {
   std::string before;  // Dump form
   std::string after;
   int tones;
+  int largest = kAnyUdcNumber;
   friend std::ostream& operator<<(std::ostream& out, const UdcCase& c) {
-    return out << "width " << c.width << ", field [" << c.before << "], keys "
-               << ts::DescribeKeys(c.keys);
+    return out << "width " << c.width << ", largest " << c.largest << ", field [" << c.before
+               << "], keys " << ts::DescribeKeys(c.keys);
   }
 };
 
@@ -350,7 +351,7 @@ std::string EnterUdc(const UdcCase& c, ts::ScriptedConsole& device) {
   platform::Console con(device);
   ValueText<N> field = Field<N>(c.before);
   EnterUdcValue(con, 34, 17, field, N,
-                N == 3 ? "Enter new value (0-999)" : "Enter new value (0-9999)");
+                N == 3 ? "Enter new value (0-999)" : "Enter new value (0-9999)", c.largest);
   return Dump(field);
 }
 
@@ -394,7 +395,16 @@ INSTANTIATE_TEST_SUITE_P(
         UdcCase{4, ts::Keys({ts::Text("12"), ts::kEsc}), "2150 ", "2150 ", 0},
         UdcCase{4, ts::kEnter, "2150 ", "2150 ", 0},
         UdcCase{5, ts::Keys({ts::Text("1"), ts::kBackspace, ts::kEnter}), "54500 ", "54500 ",
-                0}));
+                0},
+        // A largest number: Enter above it sounds and stores nothing, each time, and the
+        // entry stays open; Esc then leaves the field as it was. The number counts, not
+        // the digits: leading zeros keep it small.
+        UdcCase{5, ts::Keys({ts::Text("40000"), ts::kEnter, ts::kEnter, ts::kEsc}), "54500 ",
+                "54500 ", 2, 32767},
+        UdcCase{5, ts::Keys({ts::Text("32767"), ts::kEnter}), "54500 ", "532767", 0, 32767},
+        UdcCase{5, ts::Keys({ts::Text("00040"), ts::kEnter}), "54500 ", "500040", 0, 32767},
+        UdcCase{5, ts::kEnter, "54500 ", "54500 ", 0, 32767},
+        UdcCase{5, ts::Keys({ts::Text("99999"), ts::kEnter}), "54500 ", "599999", 0}));
 
 // Positions of the UDC box used below: box at (34, 17), inner row 2 is screen row 19,
 // inner column n is screen column 34 + n.
