@@ -7,6 +7,8 @@ and cursor as the user sees them.
 """
 
 import os
+import shutil
+import tempfile
 import unittest
 
 import harness
@@ -171,6 +173,49 @@ class ValueEditingTest(harness.E2ETestCase):
         user_con, record = self.save_and_exit(s, "Escape")
         self.assertIn(define_line("FIRSTAID_AMOUNT", "50 ", 39), user_con)
         self.assertRecord(record, {16: b"\x0350 "})
+
+    def count_tones(self, s):
+        """From now on, the program's output is kept beside the test folder; returns a
+        function that tells how many tones (BEL bytes, the terminal's beep) it held."""
+        out_dir = tempfile.mkdtemp(prefix="pelmora-e2e-tones-")
+        self.addCleanup(shutil.rmtree, out_dir, ignore_errors=True)
+        path = os.path.join(out_dir, "output")
+        open(path, "wb").close()
+        s.tmux("pipe-pane", "-t", "main", "-o", "cat >> '%s'" % path)
+        return lambda: harness.read_bytes(path).count(b"\a")
+
+    def test_the_last_fields_reach_the_game_and_a_boss_stays_in_range(self):
+        s = self.start_editor()
+        # Enemy Info, Shark (entry 11), UDC (Up from the first), 77.
+        self.open_main_entry(s, 3, " Episode 3 Boss ")
+        self.pick(s, 10, "   UDC ")
+        self.keys(s, "Up", "Enter")
+        s.wait_for_text("Enter new value (0-9999)", row=13)
+        self.keys(s, "7", "7", "Enter")
+        s.wait_for(lambda x: "Enter new value" not in x.screen_text(), what="the UDC box gone")
+        # Still on the Shark: Episode 2 Boss is four entries down. UDC, 40000.
+        self.pick(s, 4, "  UDC ")
+        tones = self.count_tones(s)
+        self.keys(s, "Up", "Enter")
+        s.wait_for_text("Enter new value (0-99999)", row=13)
+        self.keys(s, "4", "0", "0", "0", "0", "Enter")
+        s.wait_for(lambda x: tones() >= 1, what="the tone for 40000")
+        # Refused: the entry stays open with the digits in it, nothing stored.
+        rows = s.wait_stable()
+        self.assertEqual(rows[13][45:74], "\u2551 ==>  40000" + " " * 16 + "\u2551")
+        self.keys(s, *(["BSpace"] * 5))
+        s.wait_for(lambda x: x.screen()[13][52:57] == " " * 5, what="the digits erased")
+        self.keys(s, "3", "2", "0", "0", "0", "Enter")
+        s.wait_for(lambda x: "Enter new value" not in x.screen_text(), what="the UDC box gone")
+        self.back_to_main_menu(s, 1)
+        user_con, record = self.save_and_exit(s, "Escape")
+        self.assertEqual(tones(), 1)
+        self.assertIn(define_line("SHARKSTRENGTH", "77", 39), user_con)
+        self.assertIn(define_line("BOSS2STRENGTH", "32000", 39), user_con)
+        self.assertRecord(record, {
+            242: b"\x0477  ",         # shark
+            259: b"\x0532000",        # episode 2 boss
+        })
 
 
 if __name__ == "__main__":
