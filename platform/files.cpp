@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +111,72 @@ int OpenFailureNumber(int err, const std::string& path) {
   return DosErrorFromErrno(err, IoDirection::kOther);
 }
 
+// Refuses a name that is there but is no regular file (a device, FIFO, socket or
+// directory), before it is ever opened: opening some devices does things, and a FIFO
+// would make a read wait for good.
+void RefuseUnlessRegular(const std::string& path, CheckSite site) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    RunTimeError(kAccessDenied, site);
+  }
+}
+
+// The same, on what was really opened (the name may have changed in between).
+void RefuseUnlessRegular(FileSystem& fs, int fd, CheckSite site) {
+  struct stat status;
+  if (fs.Fstat(fd, &status) != 0) {
+    const int err = errno;
+    fs.Close(fd);
+    RunTimeError(DosErrorFromErrno(err, IoDirection::kOther), site);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    fs.Close(fd);
+    RunTimeError(kAccessDenied, site);
+  }
+}
+
+// The writer's process number in a temporary file's name "<stem><pid>-<n>", or 0 when
+// `name` is not of that form.
+pid_t WriterOfTemporary(std::string_view name, std::string_view stem) {
+  if (name.substr(0, stem.size()) != stem) return 0;
+  name.remove_prefix(stem.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  long long pid = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i == dash) continue;
+    if (name[i] < '0' || name[i] > '9') return 0;
+    if (i < dash) {
+      pid = pid * 10 + (name[i] - '0');
+      if (pid > 1LL << 31) return 0;
+    }
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files of earlier saves of `target` whose writer is gone: a save
+// killed outright (SIGKILL, a power cut) leaves its temporary file behind. A file whose
+// writer still runs, or that is not a regular file, stays.
+void RemoveStaleTemporaries(FileSystem& fs, const std::string& target) {
+  const std::string folder = DirectoryOf(target);
+  const std::string stem = BaseNameOf(target) + ".tmp-";
+  std::vector<std::string> stale;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const pid_t writer = WriterOfTemporary(entry->d_name, stem);
+      if (writer <= 0 || writer == ::getpid()) continue;
+      if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+      const std::string path = Join(folder, entry->d_name);
+      struct stat status;
+      if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        stale.push_back(path);
+      }
+    }
+    ::closedir(dir);
+  }
+  for (const std::string& path : stale) fs.Unlink(path);
+}
+
 }  // namespace
 
 int DosErrorFromErrno(int err, IoDirection direction) {
@@ -146,6 +213,17 @@ int DosErrorFromErrno(int err, IoDirection direction) {
 
 int FileSystem::Fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 
+int FileSystem::Reserve(int fd, off_t size) {
+  int err;
+  do err = ::posix_fallocate(fd, 0, size);
+  while (err == EINTR);
+  if (err == 0) return 0;
+  errno = err;
+  return -1;
+}
+
+int FileSystem::Truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
+
 FileSystem& FileSystem::Real() {
   static RealFileSystem real;
   return real;
@@ -178,8 +256,12 @@ std::string Folder::Resolve(std::string_view name) const {
 
 InputFile InputFile::Open(const Folder& folder, std::string_view name, CheckSite site) {
   const std::string path = folder.Resolve(name);
-  const int fd = folder.fs().Open(path, O_RDWR, 0);
+  RefuseUnlessRegular(path, site);
+  // O_NONBLOCK: should a FIFO take the name's place after the look, opening it does not
+  // wait (and reading regular files does not care).
+  const int fd = folder.fs().Open(path, O_RDWR | O_NONBLOCK | O_NOCTTY, 0);
   if (fd < 0) RunTimeError(OpenFailureNumber(errno, path), site);
+  RefuseUnlessRegular(folder.fs(), fd, site);
   return InputFile(folder.fs(), fd);
 }
 
@@ -216,26 +298,30 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
   const std::string target = folder.Resolve(name);
 
   // What DOS refused when it created the file is refused here, before anything is
-  // written: a read-only file or a directory of that name.
-  bool keep_mode = false;
+  // written: a read-only file or a directory of that name; and, as DOS had none of them,
+  // anything else that is not a regular file.
+  RefuseUnlessRegular(target, site);
+  bool exists = false;
   mode_t old_mode = 0;
   uid_t old_owner = 0;
   gid_t old_group = 0;
-  // O_NONBLOCK: a FIFO of that name must not hang the program.
-  const int probe = fs.Open(target, O_WRONLY | O_NONBLOCK, 0);
+  // O_NONBLOCK: a FIFO put in the name's place meanwhile must not hang the program.
+  const int probe = fs.Open(target, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0);
   if (probe >= 0) {
+    RefuseUnlessRegular(fs, probe, site);
     struct stat status;
     if (fs.Fstat(probe, &status) == 0) {
-      keep_mode = true;
       old_mode = status.st_mode & 07777;
       old_owner = status.st_uid;
       old_group = status.st_gid;
     }
+    exists = true;
     fs.Close(probe);
   } else if (errno != ENOENT) {
     RunTimeError(DosErrorFromErrno(errno, IoDirection::kOther), site);
   }
 
+  RemoveStaleTemporaries(fs, target);
   OutputFile file;
   file.fs_ = &fs;
   file.target_ = target;
@@ -252,9 +338,15 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
       break;
     }
     if (errno == EEXIST) continue;
+    if ((errno == EACCES || errno == EPERM) && exists) {
+      // The folder refuses new files, but the file itself was opened for writing: it is
+      // rewritten in place at Close, the content held until then.
+      file.in_place_ = true;
+      return file;
+    }
     RunTimeError(OpenFailureNumber(errno, temp), site);
   }
-  if (keep_mode) {
+  if (exists) {
     // The replacement keeps the old file's owner where the process may give it (root
     // saving a user's file); otherwise the file stays the saver's, as a new file would.
     if (old_owner != ::geteuid() || old_group != ::getegid()) {
@@ -270,12 +362,12 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
 void OutputFile::WriteLine(std::string_view line, CheckSite site) {
   buffer_.append(line);
   buffer_.append("\r\n");
-  if (buffer_.size() >= kFlushThreshold) Flush(site);
+  if (buffer_.size() >= kFlushThreshold && !in_place_) Flush(site);
 }
 
 void OutputFile::WriteRecord(std::span<const uint8_t> record, CheckSite site) {
   buffer_.append(reinterpret_cast<const char*>(record.data()), record.size());
-  if (buffer_.size() >= kFlushThreshold) Flush(site);
+  if (buffer_.size() >= kFlushThreshold && !in_place_) Flush(site);
 }
 
 void OutputFile::Flush(CheckSite site) {
@@ -291,6 +383,10 @@ void OutputFile::Flush(CheckSite site) {
 }
 
 void OutputFile::Close(CheckSite site) {
+  if (in_place_) {
+    RewriteInPlace(site);
+    return;
+  }
   if (fd_ < 0) return;
   Flush(site);
   if (fs_->Fsync(fd_) != 0) Fail(DosErrorFromErrno(errno, IoDirection::kWrite), site);
@@ -302,6 +398,43 @@ void OutputFile::Close(CheckSite site) {
   }
   UnregisterPendingFile(temp_);
   temp_.clear();
+  SyncFolder(site);
+}
+
+void OutputFile::SyncFolder(CheckSite site) {
+  // The rename is only an entry in the folder: until the folder reaches the disk, a power
+  // cut may bring the old file back. A folder that cannot be opened for reading cannot be
+  // flushed by this process (the rename stands all the same); a file system that has no
+  // flush for folders says EINVAL.
+  const int fd = fs_->Open(DirectoryOf(target_), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return;
+  const bool synced = fs_->Fsync(fd) == 0 || errno == EINVAL;
+  const int err = errno;
+  fs_->Close(fd);
+  if (!synced) RunTimeError(DosErrorFromErrno(err, IoDirection::kWrite), site);
+}
+
+void OutputFile::RewriteInPlace(CheckSite site) {
+  in_place_ = false;
+  const int fd = fs_->Open(target_, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0);
+  if (fd < 0) Fail(OpenFailureNumber(errno, target_), site);
+  RefuseUnlessRegular(*fs_, fd, site);
+  fd_ = fd;
+  struct stat status;
+  const off_t old_size = fs_->Fstat(fd, &status) == 0 ? status.st_size : 0;
+  const off_t size = static_cast<off_t>(buffer_.size());
+  // Space first: a full disk fails here, before a byte of the old content changes. Space
+  // that the reserving added beyond the old end is given back.
+  if (size > 0 && fs_->Reserve(fd, size) != 0) {
+    const int err = errno;
+    if (size > old_size) fs_->Truncate(fd, old_size);
+    Fail(DosErrorFromErrno(err, IoDirection::kWrite), site);
+  }
+  Flush(site);
+  if (fs_->Truncate(fd, size) != 0) Fail(DosErrorFromErrno(errno, IoDirection::kWrite), site);
+  if (fs_->Fsync(fd) != 0) Fail(DosErrorFromErrno(errno, IoDirection::kWrite), site);
+  fd_ = -1;
+  if (fs_->Close(fd) != 0) Fail(DosErrorFromErrno(errno, IoDirection::kWrite), site);
 }
 
 void OutputFile::Discard() noexcept {
@@ -326,7 +459,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       fd_(other.fd_),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
-      buffer_(std::move(other.buffer_)) {
+      buffer_(std::move(other.buffer_)),
+      in_place_(other.in_place_) {
   other.fd_ = -1;
   other.temp_.clear();
   other.fs_ = nullptr;

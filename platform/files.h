@@ -1,7 +1,9 @@
 // Checked files in one folder, as the DOS programs used them: every operation is tested
 // and a failure ends the program with the run-time error report and the DOS error number.
 // Saving never loses data: an output file is written to a temporary file beside its
-// target and renamed over it only once complete, flushed and closed.
+// target and renamed over it only once complete, flushed and closed; the folder is then
+// flushed too, so that the rename survives a power cut. Only regular files are read or
+// replaced: a device, FIFO or socket of that name is refused with 5.
 #pragma once
 
 #include <sys/stat.h>
@@ -62,6 +64,10 @@ class FileSystem {
   virtual int Fchmod(int fd, mode_t mode) = 0;
   // Not pure, so that a wrapper written before it existed still compiles.
   virtual int Fstat(int fd, struct stat* status);
+  // Reserves disk space for the first `size` bytes (posix_fallocate, which returns the
+  // error number instead of setting errno; this sets errno and returns -1).
+  virtual int Reserve(int fd, off_t size);
+  virtual int Truncate(int fd, off_t size);
 
   // The process's real file system.
   static FileSystem& Real();
@@ -85,7 +91,9 @@ class Folder {
   FileSystem* fs_;
 };
 
-// An existing file opened for reading and writing (a read-only file is refused with 5).
+// An existing file opened for reading and writing (a read-only file is refused with 5, and
+// so is anything but a regular file: a FIFO or a device is never opened, so a read never
+// waits).
 class InputFile {
  public:
   static InputFile Open(const Folder& folder, std::string_view name,
@@ -105,10 +113,18 @@ class InputFile {
 };
 
 // A file being created or replaced. Create refuses what DOS refused (a read-only file or a
-// directory of that name: 5) at once; the content goes to a temporary file in the same
-// folder that Close flushes to disk and renames over the target, keeping the old file's
-// permission bits. A failure anywhere removes the temporary file and leaves the old file
-// exactly as it was.
+// directory of that name: 5) at once, and anything else that is not a regular file (a
+// device, FIFO or socket: 5) before anything is written; a symbolic link to a regular
+// file is followed and its target replaced. The content goes to a temporary file in the
+// same folder ("<name>.tmp-<pid>-<n>") that Close flushes to disk and renames over the
+// target, keeping the old file's permission bits, then flushes the folder. A failure
+// anywhere removes the temporary file and leaves the old file exactly as it was.
+// Temporary files of this naming for the same target whose writer process is gone (a
+// save killed outright) are removed when the next save starts.
+// One case is not loss-free: where the folder refuses the temporary file (EACCES, EPERM)
+// but the target itself is a writable regular file, the target is rewritten in place at
+// Close (its new size reserved first, so that a full disk fails before a byte changes);
+// an I/O error in the middle of that rewrite leaves it damaged.
 class OutputFile {
  public:
   static OutputFile Create(const Folder& folder, std::string_view name,
@@ -129,11 +145,17 @@ class OutputFile {
   std::string target_;
   std::string temp_;
   std::string buffer_;
+  // The whole content is held until Close, which rewrites the target in place.
+  bool in_place_ = false;
 
   // Writes out the buffer; a failure ends the program (after Discard).
   void Flush(CheckSite site);
   // Closes and removes the temporary file: the target stays as it was.
   void Discard() noexcept;
+  // Close's end in place: reserve, write, truncate, flush.
+  void RewriteInPlace(CheckSite site);
+  // Flushes the target's folder after the rename.
+  void SyncFolder(CheckSite site);
   [[noreturn]] void Fail(int number, CheckSite site);
 };
 

@@ -38,6 +38,12 @@ How a test uses it:
   every session and removes the folder afterwards, even when a test fails.
 - `prefix=[...]` in `start` runs the program under another command, e.g. setpriv to run as
   an unprivileged user (`E2ETestCase.UNPRIVILEGED`).
+- `hold = self.hold("fchmod,fsync")` runs the program under strace, stopped each time one of
+  those system calls returns: `start(..., prefix=hold.prefix)`, then `hold.wait_held(s)`
+  (the screen and the folder can be looked at in that moment for as long as the test
+  likes), `hold.release(s)` to let it run on to the next such call.
+- Once a program has ended, its last output may still be on its way into tmux: wait for
+  what is expected (`wait_for_text`, `wait_for_rows`), never read the screen just once.
 """
 
 import collections
@@ -335,6 +341,20 @@ class Session:
         self.wait_for(seen, timeout, "%r%s" % (text, " on row %d" % row if row else ""))
         return found[-1]
 
+    def wait_for_rows(self, predicate, timeout=10.0, what="the screen"):
+        """Waits until predicate(rows) holds for the screen's rows; returns those rows."""
+        found = []
+
+        def seen(s):
+            rows = s.screen()
+            if predicate(rows):
+                found.append(rows)
+                return True
+            return False
+
+        self.wait_for(seen, timeout, what)
+        return found[-1]
+
     def wait_stable(self, quiet=0.3, timeout=10.0):
         """Waits until screen and cursor stay unchanged for `quiet` seconds."""
         deadline = time.monotonic() + timeout
@@ -378,6 +398,53 @@ class Session:
                     os.unlink(self._socket_path)
                 except OSError:
                     pass
+
+
+class Hold:
+    """A program run under strace and stopped (SIGSTOP) each time one of the system calls
+    `calls` returns, until the test releases it (SIGCONT): a moment in the middle of its
+    work held for as long as the test needs, however loaded the machine."""
+
+    STOPPED = "--- stopped by SIGSTOP ---"
+
+    def __init__(self, strace, calls, log_folder):
+        self.log = os.path.join(log_folder, "strace-%d.log" % next(_counter))
+        self.prefix = [strace, "-qq", "-o", self.log, "-e", "trace=" + calls,
+                       "-e", "inject=%s:signal=SIGSTOP" % calls]
+        self.released = 0
+
+    def _stops(self):
+        try:
+            with open(self.log) as f:
+                return f.read().count(self.STOPPED)
+        except OSError:
+            return 0
+
+    def pid(self, session):
+        """The program's own process: strace's only child."""
+        tracer = session.pid()
+        found = []
+
+        def child(_):
+            try:
+                with open("/proc/%d/task/%d/children" % (tracer, tracer)) as f:
+                    found[:] = [int(p) for p in f.read().split()]
+            except OSError:
+                return False
+            return len(found) == 1
+
+        session.wait_for(child, 10.0, "the traced program's process")
+        return found[0]
+
+    def wait_held(self, session, timeout=30.0):
+        """Waits until the program is stopped at the next of the calls."""
+        session.wait_for(lambda _: self._stops() > self.released, timeout,
+                         "the program to be held (stop %d)" % (self.released + 1))
+
+    def release(self, session):
+        """Lets the held program go on (to the next of the calls, if any)."""
+        os.kill(self.pid(session), signal.SIGCONT)
+        self.released += 1
 
 
 def _shell_quote(arg):
@@ -436,6 +503,18 @@ class E2ETestCase(unittest.TestCase):
         session = Session(argv, cwd or self.tmp, env=env, term=term)
         self.addCleanup(session.kill)
         return session
+
+    def hold(self, calls):
+        """A Hold at the system calls `calls` (see Hold); skips where strace cannot run."""
+        strace = shutil.which("strace")
+        if strace is None:
+            self.skipTest("strace is not installed")
+        if subprocess.run([strace, "-qq", "-o", "/dev/null", "true"], capture_output=True,
+                          timeout=30).returncode:
+            self.skipTest("strace may not trace here")
+        logs = tempfile.mkdtemp(prefix="pelmora-e2e-strace-")
+        self.addCleanup(shutil.rmtree, logs, True)
+        return Hold(strace, calls, logs)
 
     def copy_values_file(self, folder=None):
         if not os.path.exists(self.values_file):

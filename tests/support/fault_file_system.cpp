@@ -121,4 +121,20 @@ int FaultFileSystem::Fstat(int fd, struct stat* status) {
   return base_->Fstat(fd, status);
 }
 
+int FaultFileSystem::Reserve(int fd, off_t size) {
+  if (const Fault* fault = Match(Call::kReserve, PathOf(fd))) {
+    errno = fault->err;
+    return -1;
+  }
+  return base_->Reserve(fd, size);
+}
+
+int FaultFileSystem::Truncate(int fd, off_t size) {
+  if (const Fault* fault = Match(Call::kTruncate, PathOf(fd))) {
+    errno = fault->err;
+    return -1;
+  }
+  return base_->Truncate(fd, size);
+}
+
 }  // namespace testing_support

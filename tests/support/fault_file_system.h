@@ -17,7 +17,10 @@ namespace testing_support {
 
 class FaultFileSystem : public platform::FileSystem {
  public:
-  enum class Call { kOpen, kRead, kWrite, kFsync, kClose, kRename, kUnlink, kFchmod, kFstat };
+  enum class Call {
+    kOpen, kRead, kWrite, kFsync, kClose, kRename, kUnlink, kFchmod, kFstat, kReserve,
+    kTruncate
+  };
 
   explicit FaultFileSystem(platform::FileSystem& base = platform::FileSystem::Real())
       : base_(&base) {}
@@ -44,6 +47,8 @@ class FaultFileSystem : public platform::FileSystem {
   int Unlink(const std::string& path) override;
   int Fchmod(int fd, mode_t mode) override;
   int Fstat(int fd, struct stat* status) override;
+  int Reserve(int fd, off_t size) override;
+  int Truncate(int fd, off_t size) override;
 
  private:
   struct Fault {
@@ -62,7 +67,7 @@ class FaultFileSystem : public platform::FileSystem {
   platform::FileSystem* base_;
   std::vector<Fault> faults_;
   std::map<int, std::string> paths_;
-  std::array<int, 9> calls_{};
+  std::array<int, 11> calls_{};
 };
 
 }  // namespace testing_support

@@ -4,7 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,6 +319,173 @@ TEST(InputFileTest, ReadsRecordsAndReportsEachFailure) {
       input.ReadRecord(record);
     });
     EXPECT_EQ(ended.exit_code, c.number) << c.name;
+  }
+}
+
+// What is not a regular file is refused with 5 before anything is opened or written: a
+// FIFO would make a read wait for good, and replacing a device (through a link, too)
+// would put a regular file in its place. The tests run as root, who may make all of them.
+TEST(NotARegularFileTest, RefusedWithFiveForReadingAndReplacing) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+  fs::create_symlink("/dev/null", dir / "null-link");
+  const bool device = ::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir / "socket";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory(dir / "dir");
+
+  std::vector<std::string> names = {"fifo", "null-link", "socket", "dir"};
+  if (device) names.push_back("null");
+  const std::set<std::string> before = dir.Names();
+  Folder folder(dir.path());
+  std::vector<uint8_t> record(271);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const ProgramEnded read = Ending([&] { InputFile::Open(folder, name).ReadRecord(record); });
+    EXPECT_EQ(read.exit_code, 5);
+    bool created = false;
+    const ProgramEnded replaced = Ending([&] {
+      OutputFile file = OutputFile::Create(folder, name);
+      created = true;
+    });
+    EXPECT_FALSE(created);
+    EXPECT_EQ(replaced.exit_code, 5);
+  }
+  ::close(listener);
+  EXPECT_EQ(dir.Names(), before);
+  struct stat status;
+  ASSERT_EQ(::stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  ASSERT_EQ(::lstat((dir / "fifo").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  if (device) {
+    ASSERT_EQ(::lstat((dir / "null").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+  }
+}
+
+// A save killed outright leaves its temporary file; the next save of that file removes
+// those whose writer is gone, and no other file.
+TEST(OutputFileTest, TemporariesOfDeadWritersAreRemoved) {
+  TempFolder dir;
+  std::fflush(stdout);
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(::getppid());
+  WriteAll(dir / "user.con", "old");
+  const std::vector<std::string> stale = {"user.con.tmp-" + dead + "-1",
+                                          "user.con.tmp-" + dead + "-27"};
+  const std::set<std::string> kept = {
+      "user.con",
+      "user.con.tmp-" + alive + "-1",  // its writer still runs
+      "game.con.tmp-" + dead + "-1",   // another target's
+      "user.con.tmp-" + dead,          // not of the pattern
+      "user.con.tmp-" + dead + "-x",
+      "user.con.tmp-" + dead + "-2",  // a folder, not a file
+  };
+  for (const std::string& name : stale) WriteAll(dir / name, "half");
+  for (const std::string& name : kept) {
+    if (name.ends_with("-2")) {
+      fs::create_directory(dir / name);
+    } else if (name != "user.con") {
+      WriteAll(dir / name, "keep");
+    }
+  }
+  WriteLines(Folder(dir.path()), "user.con", {"new"});
+  EXPECT_EQ(dir.Names(), kept);
+  EXPECT_EQ(ReadAll(dir / "user.con"), "new\r\n");
+}
+
+// After the rename the folder is flushed; a file system without a flush for folders
+// (EINVAL) is no failure, a failing flush is one (the new file is in place all the same).
+TEST(OutputFileTest, FolderIsFlushedAfterTheRename) {
+  struct Case {
+    int err;
+    int number;
+  };
+  for (const Case c : {Case{0, 0}, Case{EINVAL, 0}, Case{EIO, 160}}) {
+    SCOPED_TRACE(c.err);
+    TempFolder dir;
+    WriteAll(dir / "user.con", "old");
+    FaultFileSystem faults;
+    if (c.err != 0) faults.FailCall(Call::kFsync, 2, c.err);
+    const ProgramEnded ended = Ending([&] {
+      WriteLines(Folder(dir.path(), faults), "user.con", {"new"});
+    });
+    EXPECT_EQ(ended.exit_code, c.number == 0 ? -1 : c.number);
+    EXPECT_EQ(faults.Calls(Call::kFsync), 2);  // the file, then its folder
+    EXPECT_EQ(ReadAll(dir / "user.con"), "new\r\n");
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
+  }
+}
+
+// A folder that refuses new files, around a file that may be written: the file is
+// rewritten in place, longer or shorter than before, and stays the same file.
+TEST(InPlaceTest, FolderRefusingTheTemporaryRewritesTheFileInPlace) {
+  for (const size_t lines : {size_t{2}, size_t{20000}}) {
+    SCOPED_TRACE(lines);
+    TempFolder dir;
+    WriteAll(dir / "user.con", std::string(5000, 'o'));
+    struct stat before;
+    ASSERT_EQ(::stat((dir / "user.con").c_str(), &before), 0);
+    FaultFileSystem faults;
+    faults.FailCall(Call::kOpen, 2, EACCES);  // the temporary file
+    std::vector<std::string> content(lines, "a new line");
+    std::string expected;
+    for (const std::string& line : content) expected += line + "\r\n";
+    WriteLines(Folder(dir.path(), faults), "user.con", content);
+    EXPECT_EQ(ReadAll(dir / "user.con"), expected);
+    struct stat after;
+    ASSERT_EQ(::stat((dir / "user.con").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(faults.Calls(Call::kFsync), 1);
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
+  }
+}
+
+// Where the in-place rewrite cannot reserve the new size, nothing of the old file
+// changes; where the folder refuses for another reason, or the file is new, there is no
+// rewrite in place.
+TEST(InPlaceTest, FailuresBeforeTheFirstByteLeaveTheOldFile) {
+  struct Case {
+    const char* what;
+    int temp_err;  // how the folder refuses the temporary file
+    bool exists;
+    Call call;     // and a further failure, if any
+    int err;
+    int number;
+  };
+  const Case cases[] = {
+      {"no space for the new size", EACCES, true, Call::kReserve, ENOSPC, 101},
+      {"read-only file system", EROFS, true, Call::kReserve, 0, 150},
+      {"a new file in a closed folder", EPERM, false, Call::kReserve, 0, 5},
+  };
+  const std::string old_content(300, 'o');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    if (c.exists) WriteAll(dir / "user.con", old_content);
+    FaultFileSystem faults;
+    faults.FailCall(Call::kOpen, 1, c.temp_err, false, ".tmp-");
+    if (c.err != 0) faults.FailCall(c.call, 1, c.err);
+    const ProgramEnded ended = Ending([&] {
+      WriteLines(Folder(dir.path(), faults), "user.con", {std::string(1000, 'n')});
+    });
+    EXPECT_EQ(ended.exit_code, c.number);
+    if (c.exists) {
+      EXPECT_EQ(ReadAll(dir / "user.con"), old_content);
+      EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
+    } else {
+      EXPECT_EQ(dir.Names(), std::set<std::string>{});
+    }
   }
 }
 
