@@ -95,11 +95,15 @@ class EditorTestCase(harness.E2ETestCase):
         s.wait_for_text(FAREWELL, row=1)
         self.assertEqual(s.wait_exit(), 0)
 
-    def assert_hint_names_factory_file(self, rows, factory, path=None):
+    HINT = re.compile(r"pelmora: copy the factory values file (.+?) into this folder")
+
+    def assert_hint_names_factory_file(self, s, factory, path=None):
+        """Waits for the hint after the report (standard error's last line may reach the
+        screen after the program has ended) and checks the file it names."""
         # Rows are padded to the full width, so joined they give the wrapped line back.
-        m = re.search(r"pelmora: copy the factory values file (.+?) into this folder",
-                      "".join(rows[1:]))
-        self.assertIsNotNone(m, "no hint:\n" + "\n".join(rows))
+        rows = s.wait_for_rows(lambda r: self.HINT.search("".join(r[1:])) is not None,
+                               what="the hint naming the factory values file")
+        m = self.HINT.search("".join(rows[1:]))
         if path is not None:
             self.assertEqual(m.group(1), path)
         self.assertTrue(os.path.isfile(m.group(1)), "the hint names %s" % m.group(1))
@@ -220,9 +224,9 @@ class LeavingTest(EditorTestCase):
         self.assertTrue(os.path.isdir(values))
         self.assertEqual(sorted(os.listdir(self.tmp)), ["pelmora.val", "user.con"])
         # The screen stays as it was, the report at the cursor: the question's first cell.
-        rows = s.screen()
-        self.assertRegex(text_at(rows, 22, 3, 31),
-                         r"^Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+        report = re.compile(r"^Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+        rows = s.wait_for_rows(lambda r: report.match(text_at(r, 22, 3, 31)) is not None,
+                               what="the report at the question's first cell")
         self.assertEqual(text_at(rows, 21, 2, 3), "\u2554\u2550\u2550")
         self.assertEqual(text_at(rows, 3, 5, 10), "Enemy Info")
         self.assertNotIn(FAREWELL, "\n".join(rows))
@@ -269,9 +273,9 @@ class StartFailureTest(EditorTestCase):
 
     def assert_ended_before_drawing(self, s, code):
         self.assertEqual(s.wait_exit(), code)
-        rows = s.screen()
-        self.assertRegex(rows[0].rstrip(), r"^Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.$"
-                         % code)
+        report = re.compile(r"^Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.$" % code)
+        rows = s.wait_for_rows(lambda r: report.match(r[0].rstrip()) is not None,
+                               what="the report on the first row")
         grid = s.colors()
         self.assertEqual({c for line in grid for c in line}, {(None, None)},
                          "nothing coloured")
@@ -280,10 +284,10 @@ class StartFailureTest(EditorTestCase):
 
     def test_missing_values_file(self):
         s = self.start("pelmora")
-        rows = self.assert_ended_before_drawing(s, 2)
+        self.assert_ended_before_drawing(s, 2)
         # One line on standard error, after the report, names a file that really holds the
         # factory record (here the build's own: nothing is installed).
-        self.assert_hint_names_factory_file(rows, self.factory())
+        self.assert_hint_names_factory_file(s, self.factory())
 
     def test_short_values_file(self):
         self.write_values(self.factory()[:270])
@@ -318,7 +322,7 @@ class InstallTest(EditorTestCase):
         s = harness.Session([os.path.join(prefix, "bin", "pelmora")], game)
         self.addCleanup(s.kill)
         self.assertEqual(s.wait_exit(), 2)
-        self.assert_hint_names_factory_file(s.screen(), self.factory(), path=factory)
+        self.assert_hint_names_factory_file(s, self.factory(), path=factory)
         self.assertEqual(os.listdir(game), [])
 
 
@@ -482,9 +486,8 @@ class BreakTest(EditorTestCase):
         self.wait_question_gone(s, "Reset Default Values?")
         s.send_keys("C-c")
         self.assertEqual(s.wait_exit(), 255)
-        rows = s.screen()
         # At the parked cursor on the highlighted entry, black on black, and a line end.
-        self.assertEqual(text_at(rows, 2, 8, 2), "^C")
+        rows = s.wait_for_rows(lambda r: text_at(r, 2, 8, 2) == "^C", what="^C on row 8")
         self.assertNotIn(FAREWELL, "\n".join(rows))
         self.assertEqual(text_at(rows, 3, 4, 11), "Weapon Info")  # not cleared
         self.assertEqual(sorted(os.listdir(self.tmp)), ["pelmora.val"])

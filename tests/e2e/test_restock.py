@@ -2,7 +2,6 @@
 
 import os
 import re
-import shutil
 import subprocess
 import unittest
 
@@ -154,10 +153,10 @@ class RestockTest(harness.E2ETestCase):
                 s = self.start_restock(cwd=folder, prefix=setup(folder))
                 s.send_keys("y")
                 self.assertEqual(s.wait_exit(timeout=20), 5)
-                rows = s.screen()
+                report = re.compile("^" + re.escape("Reseting USER.CON.") + REPORT % 5 + "$")
+                rows = s.wait_for_rows(lambda r: report.match(r[1].rstrip()) is not None,
+                                       what="the report after the first dot")
                 self.assertEqual(rows[0].rstrip(), answered(1, "Y"))
-                self.assertRegex(rows[1].rstrip(),
-                                 "^" + re.escape("Reseting USER.CON.") + REPORT % 5 + "$")
                 # No further question.
                 self.assertEqual([r.strip() for r in rows[2:]], [""] * 23)
                 self.assertEqual(os.listdir(folder), ["user.con"])
@@ -185,27 +184,14 @@ class RestockTest(harness.E2ETestCase):
         s.wait_for_text(DONE[1], row=2, timeout=20)
         s.send_keys("y")
         self.assertEqual(s.wait_exit(timeout=20), 101)
-        rows = s.screen()
-        self.assertRegex(rows[4].rstrip(),
-                         "^" + re.escape("Reseting GAME.CON") + r"\.{2,13}" + REPORT % 101
-                         + "$")
+        report = re.compile("^" + re.escape("Reseting GAME.CON") + r"\.{2,13}" + REPORT % 101
+                            + "$")
+        rows = s.wait_for_rows(lambda r: report.match(r[4].rstrip()) is not None,
+                               what="the report on row 5")
         self.assertEqual([r.strip() for r in rows[5:]], [""] * 20)
         self.assertFileFigures(os.path.join(folder, "user.con"), *FIGURES["user.con"])
         self.assertEqual(harness.read_bytes(os.path.join(folder, "game.con")), old_game)
         self.assertEqual(sorted(os.listdir(folder)), ["game.con", "user.con"])
-
-    def held_in(self, calls, seconds=4):
-        """A prefix that runs restock under strace, holding it in each of the system calls
-        `calls` for `seconds` as the call returns: long enough to see the screen and the
-        folder at that moment, even on a loaded machine."""
-        strace = shutil.which("strace")
-        if strace is None:
-            self.skipTest("strace is not installed")
-        prefix = [strace, "-qq", "-o", "/dev/null"]
-        if subprocess.run(prefix + ["true"], capture_output=True, timeout=30).returncode:
-            self.skipTest("strace may not trace here")
-        return prefix + ["-e", "trace=" + calls,
-                         "-e", "inject=%s:delay_exit=%d" % (calls, seconds * 1000000)]
 
     def wait_row(self, s, row, text, timeout=15):
         """Waits until row `row` (1-based) holds exactly `text`."""
@@ -213,19 +199,28 @@ class RestockTest(harness.E2ETestCase):
                    what="row %d to be %r" % (row, text))
 
     def test_dots_show_while_the_file_is_written(self):
-        # Held where the new file is made (its permission bits set from the old file) and
-        # where it is flushed to disk: the first dot shows before the file is ready, one
-        # per piece while it is written, and the old file is replaced only at the end.
+        # Held where the new file is made (its permission bits set from the old file), where
+        # it is flushed to disk and where its folder is flushed after the rename: the first
+        # dot shows before the file is ready, one per piece while it is written, and the
+        # old file is replaced only at the end.
         old = b"old user.con\r\n"
         self.write("user.con", old)
-        s = self.start_restock(prefix=self.held_in("fchmod,fsync"))
+        hold = self.hold("fchmod,fsync")
+        s = self.start_restock(prefix=hold.prefix)
         s.send_keys("y")
+        hold.wait_held(s)
         self.wait_row(s, 2, "Reseting USER.CON.")
         self.assertEqual(harness.read_bytes(self.path("user.con")), old)
+        hold.release(s)
+        hold.wait_held(s)
         self.wait_row(s, 2, "Reseting USER.CON" + "." * 10)  # 2 + the 8 sections
         self.assertEqual(harness.read_bytes(self.path("user.con")), old)
-        self.wait_row(s, 2, DONE[1])
+        hold.release(s)
+        hold.wait_held(s)  # the folder's flush: the new file is in place, its dot to come
         self.assertStockFile("user.con")
+        self.assertEqual(s.screen()[1].rstrip(), "Reseting USER.CON" + "." * 10)
+        hold.release(s)
+        self.wait_row(s, 2, DONE[1])
         s.send_text("nn")
         self.assertFinished(s, "YNN")
         self.assertEqual(os.listdir(self.tmp), ["user.con"])
@@ -233,16 +228,19 @@ class RestockTest(harness.E2ETestCase):
     def test_break_key_while_a_file_is_written(self):
         old_game = b"old game.con\r\n"
         self.write("game.con", old_game)
-        s = self.start_restock(prefix=self.held_in("fchmod"))
+        hold = self.hold("fchmod")
+        s = self.start_restock(prefix=hold.prefix)
         s.send_keys("y")
         s.wait_for_text(QUESTIONS[1].rstrip(), row=4, timeout=20)
         s.send_keys("y")
         # Held while game.con is being made: the break is acted on at the next dot.
+        hold.wait_held(s)
         self.wait_row(s, 5, "Reseting GAME.CON.")
         s.send_keys("C-c")
+        hold.release(s)
         self.assertEqual(s.wait_exit(timeout=20), 255)
-        rows = s.screen()
-        self.assertEqual(rows[4].rstrip(), "Reseting GAME.CON.^C")
+        rows = s.wait_for_rows(lambda r: r[4].rstrip() == "Reseting GAME.CON.^C",
+                               what="the ^C after the first dot")
         self.assertEqual([r.strip() for r in rows[5:]], [""] * 20)
         self.assertStockFile("user.con")
         self.assertEqual(harness.read_bytes(self.path("game.con")), old_game)
@@ -257,8 +255,8 @@ class RestockTest(harness.E2ETestCase):
         s.wait_stable(quiet=0.2)
         s.send_keys("C-c")
         self.assertEqual(s.wait_exit(), 255)
-        rows = s.screen()
-        self.assertEqual(rows[3].rstrip(), QUESTIONS[1] + "^C")
+        rows = s.wait_for_rows(lambda r: r[3].rstrip() == QUESTIONS[1] + "^C",
+                               what="^C after the second question")
         self.assertEqual([r.strip() for r in rows[4:]], [""] * 21)
         self.assertStockFile("user.con")
         self.assertEqual(harness.read_bytes(self.path("game.con")), old_game)
