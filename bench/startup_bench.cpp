@@ -1,7 +1,8 @@
 // Start-up of pelmora against the floor of this machine: the time from starting the program
 // on a new pseudo-terminal (80 x 25) to its first complete screen, against a bare C program
 // (bare_screen) writing the same bytes, started the same way, turn about, in one run.
-// Medians and the ratio are printed, and the stripped size and relocation count of both.
+// Medians and their ratio are printed (and the ratio of the fastest tenth, which a loaded
+// machine moves less), and the stripped size and relocation count of both.
 //
 // The first screen is what the program writes after its start until it waits for a key:
 // captured once per program (its output until 0.5 s of quiet), then each timed start ends
@@ -229,7 +230,15 @@ int main(int argc, char** argv) {
     std::printf("  %-8s median %.3f ms   (10%% %.3f, 90%% %.3f)\n", t.name.c_str(),
                 Median(t.ms), Percentile(t.ms, 0.1), Percentile(t.ms, 0.9));
   }
-  std::printf("  ratio    %.2f times the floor\n", Median(programs[0].ms) / Median(programs[1].ms));
+  std::printf("  ratio    %.2f times the floor (medians; %.2f at the fastest tenth)\n",
+              Median(programs[0].ms) / Median(programs[1].ms),
+              Percentile(programs[0].ms, 0.1) / Percentile(programs[1].ms, 0.1));
+  // On a shared machine the load moves the medians more than anything the programs do.
+  double load[3];
+  if (::getloadavg(load, 3) == 3) {
+    std::printf("  load     %.2f %.2f %.2f on %ld processors\n", load[0], load[1], load[2],
+                ::sysconf(_SC_NPROCESSORS_ONLN));
+  }
   std::printf("Programs:\n");
   for (const auto& [label, path] : {std::pair<std::string, std::string>{"pelmora", pelmora},
                                     {"bare C", BARE_SCREEN}}) {
