@@ -230,9 +230,16 @@ int main(int argc, char** argv) {
     std::printf("  %-8s median %.3f ms   (10%% %.3f, 90%% %.3f)\n", t.name.c_str(),
                 Median(t.ms), Percentile(t.ms, 0.1), Percentile(t.ms, 0.9));
   }
-  std::printf("  ratio    %.2f times the floor (medians; %.2f at the fastest tenth)\n",
+  // Each start of pelmora against the floor's start right after it: the two share the
+  // machine's load of that moment.
+  std::vector<double> paired;
+  for (size_t i = 0; i < programs[0].ms.size(); ++i) {
+    paired.push_back(programs[0].ms[i] / programs[1].ms[i]);
+  }
+  std::printf("  ratio    %.2f times the floor (of the medians)\n"
+              "           %.2f at the fastest tenth, %.2f start by start (median)\n",
               Median(programs[0].ms) / Median(programs[1].ms),
-              Percentile(programs[0].ms, 0.1) / Percentile(programs[1].ms, 0.1));
+              Percentile(programs[0].ms, 0.1) / Percentile(programs[1].ms, 0.1), Median(paired));
   // On a shared machine the load moves the medians more than anything the programs do.
   double load[3];
   if (::getloadavg(load, 3) == 3) {
