@@ -40,8 +40,13 @@ namespace fs = std::filesystem;
 
 extern "C" char** environ;
 
+// The scratch folder, removed on every way out.
+fs::path scratch_folder;
+
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "startup_bench: %s\n", message.c_str());
+  std::error_code error;
+  if (!scratch_folder.empty()) fs::remove_all(scratch_folder, error);
   std::exit(1);
 }
 
@@ -181,6 +186,7 @@ int main(int argc, char** argv) {
   const std::string pelmora = argc > 1 && *argv[1] ? argv[1] : PELMORA_PROGRAM;
   const int starts = argc > 2 ? std::atoi(argv[2]) : 150;
   if (starts < 1) Fail("the number of starts must be positive");
+  if (::access(pelmora.c_str(), X_OK) != 0) Fail("no program to start at " + pelmora);
   ::signal(SIGPIPE, SIG_IGN);
 
   const char* tmp = std::getenv("TMPDIR");
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
   name.push_back('\0');
   if (::mkdtemp(name.data()) == nullptr) Fail("no scratch folder");
   const fs::path scratch = name.data();
+  scratch_folder = scratch;
   const fs::path folder = scratch / "game";
   fs::create_directory(folder);
   fs::copy_file(FACTORY_VALUES, folder / "pelmora.val");
