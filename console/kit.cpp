@@ -4,6 +4,7 @@
 #include "console/kit.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace console {
 
@@ -34,6 +35,37 @@ void MoveHighlight(Console& con, int fg, int bg, int hi_fg, int hi_bg, int x, in
 }
 
 }  // namespace
+
+BoxArea OpenBox(const Console& con) {
+  const platform::TextScreen& screen = con.screen();
+  return {screen.window_left() - 1, screen.window_top() - 1, screen.window_right() + 1,
+          screen.window_bottom() + 1};
+}
+
+MouseAction ReadMouse(const Console& con, const BoxArea& box) {
+  using platform::MouseEvent;
+  const std::optional<MouseEvent>& event = con.Mouse();
+  if (!event) return {};
+  switch (event->action) {
+    case MouseEvent::Action::kWheelUp:
+      return {MouseMeaning::kWheelUp};
+    case MouseEvent::Action::kWheelDown:
+      return {MouseMeaning::kWheelDown};
+    case MouseEvent::Action::kPress:
+      break;
+    default:
+      return {};
+  }
+  if (event->button == MouseEvent::Button::kRight) return {MouseMeaning::kLeave};
+  if (event->button != MouseEvent::Button::kLeft) return {};
+  if (event->column < box.left || event->column > box.right || event->row < box.top ||
+      event->row > box.bottom) {
+    return {MouseMeaning::kLeave};
+  }
+  const platform::TextScreen& screen = con.screen();
+  return {MouseMeaning::kClick, event->column - screen.window_left() + 1,
+          event->row - screen.window_top() + 1};
+}
 
 void PlayTone(Console& con, int hz, int ms) { con.Tone(hz, ms); }
 
@@ -93,9 +125,22 @@ void MenuChoose(Console& con, int fg, int bg, int hi_fg, int hi_bg, int x, int y
   // A selection outside the menu (never passed by the screens) starts on the first item.
   if (selection < 1 || selection > count) selection = 1;
   DrawItem(con, hi_fg, hi_bg, x, y, selection, items);
+  const BoxArea box = OpenBox(con);
   for (;;) {
     ParkCursor(con, x, y + selection - 1, hi_bg);
     key = con.ReadKey();
+    const MouseAction mouse = ReadMouse(con, box);
+    if (mouse.meaning == MouseMeaning::kLeave) key = kEsc;
+    if (mouse.meaning == MouseMeaning::kWheelUp) key = kUp;
+    if (mouse.meaning == MouseMeaning::kWheelDown) key = kDown;
+    if (mouse.meaning == MouseMeaning::kClick && mouse.row >= y && mouse.row < y + count) {
+      // As the arrow keys would move the highlight there, then Enter.
+      DrawItem(con, fg, bg, x, y, selection, items);
+      selection = static_cast<uint8_t>(mouse.row - y + 1);
+      DrawItem(con, hi_fg, hi_bg, x, y, selection, items);
+      ParkCursor(con, x, y + selection - 1, hi_bg);
+      key = kEnter;
+    }
     if (key == kEnter || key == kEsc) break;
     MoveHighlight(con, fg, bg, hi_fg, hi_bg, x, y, count, selection, key, items);
   }
@@ -112,8 +157,19 @@ bool AskYesNo(Console& con, int fg, int bg, int left, int top, std::string_view 
           /*shadow=*/true);
   WriteAt(con, 2, 1, question);
   ParkCursor(con, 1, 1, bg);
+  const BoxArea box = OpenBox(con);
+  // The Y of "<Y/N>" in the inside's first row (the question starts in its column 2).
+  const size_t marks = question.find("<Y/N>");
+  const int yes_column = marks == std::string_view::npos ? -1 : static_cast<int>(marks) + 3;
   for (;;) {
-    switch (con.ReadKey()) {
+    uint8_t key = con.ReadKey();
+    const MouseAction mouse = ReadMouse(con, box);
+    if (mouse.meaning == MouseMeaning::kLeave) key = kEsc;
+    if (mouse.meaning == MouseMeaning::kClick && mouse.row == 1 && yes_column > 0) {
+      if (mouse.column == yes_column) key = 'Y';
+      if (mouse.column == yes_column + 2) key = 'N';
+    }
+    switch (key) {
       case kEnter:
       case 'Y':
       case 'y':

@@ -64,13 +64,21 @@ constexpr std::array<AboutLine, 8> kAbout = {{
     {12, 11, 15, 0, " This program is Freeware! "},
 }};
 
-// Reads key codes until Enter or Esc; every other code is ignored.
-void WaitForEnterOrEsc(platform::Console& con) {
+// Reads key codes until Enter or Esc (a right click, or a click outside `box`); every
+// other code is ignored.
+void WaitForEnterOrEsc(platform::Console& con, const console::BoxArea& box) {
   while (true) {
     const uint8_t key = con.ReadKey();
     if (key == console::kEnter || key == console::kEsc) return;
+    if (console::ReadMouse(con, box).meaning == console::MouseMeaning::kLeave) return;
   }
 }
+
+constexpr console::BoxArea kChartBox = {23, 3, 71, 22};
+constexpr console::BoxArea kNotesBox = {26, 7, 66, 15};
+constexpr console::BoxArea kAboutBox = {25, 2, 74, 14};
+// The hint " Press <F1> for UDC Notes " on the chart's bottom frame row: a click on it is F1.
+constexpr console::BoxArea kChartHint = {35, 22, 60, 22};
 
 // Writes `lines` one per row from the top left of the current window, without a line end
 // after the last.
@@ -103,6 +111,15 @@ void ShowUdcChart(platform::Console& con) {
     if (key == console::kF1) DrawChart(con);
     // F1 arrives as 0, then 59; each code is judged on its own and the 0 does nothing.
     key = con.ReadKey();
+    const console::MouseAction mouse = console::ReadMouse(con, kChartBox);
+    if (mouse.meaning == console::MouseMeaning::kLeave) key = console::kEsc;
+    if (mouse.meaning == console::MouseMeaning::kClick) {
+      const platform::MouseEvent& event = *con.Mouse();
+      if (event.row == kChartHint.top && event.column >= kChartHint.left &&
+          event.column <= kChartHint.right) {
+        key = console::kF1;
+      }
+    }
     if (key == console::kF1) ShowUdcNotes(con);
     if (key == console::kEnter || key == console::kEsc) return;
   }
@@ -112,7 +129,7 @@ void ShowUdcNotes(platform::Console& con) {
   console::DrawBox(con, 0, 3, 26, 7, 41, 9, /*frame=*/true, /*shadow=*/true);
   WriteLines(con, kNotes);
   console::ParkCursor(con, 1, 1, 3);
-  WaitForEnterOrEsc(con);
+  WaitForEnterOrEsc(con, kNotesBox);
 }
 
 void ShowAbout(platform::Console& con) {
@@ -122,7 +139,7 @@ void ShowAbout(platform::Console& con) {
     console::WriteAt(con, line.column, line.row, line.text);
   }
   console::ParkCursor(con, 1, 1, 7);
-  WaitForEnterOrEsc(con);
+  WaitForEnterOrEsc(con, kAboutBox);
 }
 
 }  // namespace editor

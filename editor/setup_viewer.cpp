@@ -133,6 +133,8 @@ constexpr std::array<SetupPage, 4> kPages = {{
 constexpr int kBoxLeft = 30, kBoxTop = 2, kBoxWidth = 31, kBoxHeight = 22;
 constexpr int kInnerLeft = 31, kInnerTop = 3, kInnerRight = 59, kInnerBottom = 22;
 constexpr int kIndicatorLeft = 49, kIndicatorRight = 60, kIndicatorRow = 23;
+constexpr console::BoxArea kBox = {kBoxLeft, kBoxTop, kBoxLeft + kBoxWidth - 1,
+                                   kBoxTop + kBoxHeight - 1};
 constexpr uint8_t kFrameLine = 205;
 constexpr int kMendWidth = 5;
 
@@ -177,6 +179,13 @@ void SetupViewer(platform::Console& con, const PlayerValues& player,
     if (key == console::kPgUp || key == console::kPgDn) DrawPage(con, groups, kPages[page]);
     key = con.ReadKey();
     if (key == 0) key = con.ReadKey();  // an extended key: its scan code counts
+    // The wheel turns the pages; a right click or a click outside the box leaves.
+    switch (console::ReadMouse(con, kBox).meaning) {
+      case console::MouseMeaning::kWheelUp: key = console::kPgUp; break;
+      case console::MouseMeaning::kWheelDown: key = console::kPgDn; break;
+      case console::MouseMeaning::kLeave: key = console::kEsc; break;
+      default: break;
+    }
     if (key == console::kPgUp && page > 0) --page;
     if (key == console::kPgDn && page + 1 < kPages.size()) ++page;
     if (key == console::kEnter || key == console::kEsc) return;

@@ -113,6 +113,7 @@ void EnterUdcValue(platform::Console& con, int column, int row, ValueText<N>& fi
   std::string buffer(static_cast<size_t>(width), ' ');
   int typed = 0;
   uint8_t key = 0;
+  const console::BoxArea box = console::OpenBox(con);
   for (;;) {
     key = con.ReadKey();
     if (key == console::kEsc) break;
@@ -120,6 +121,12 @@ void EnterUdcValue(platform::Console& con, int column, int row, ValueText<N>& fi
     // user erases a digit or leaves with Esc.
     if (key == console::kEnter && (typed == 0 || NumberIn(buffer) <= largest)) break;
     if (key == 0) continue;  // its second code comes next and is judged on its own
+    // A click does nothing here but outside the box (or a right click), which is Esc.
+    if (con.Mouse()) {
+      if (console::ReadMouse(con, box).meaning != console::MouseMeaning::kLeave) continue;
+      key = console::kEsc;
+      break;
+    }
     if (key >= '0' && key <= '9' && typed < width) {
       ++typed;
       buffer[static_cast<size_t>(typed - 1)] = static_cast<char>(key);

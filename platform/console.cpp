@@ -117,6 +117,9 @@ uint8_t Console::ReadKey() {
   Present();
   const uint8_t code = device_.ReadKeyCode();
   CheckBreak();
+  mouse_.reset();
+  if (after_zero_ && code == kMouseScanCode) mouse_ = device_.LastMouseEvent();
+  after_zero_ = !after_zero_ && code == 0;
   return code;
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "platform/mouse_event.h"
 #include "platform/text_screen.h"
 
 namespace platform {
@@ -25,6 +27,9 @@ class ConsoleDevice {
   virtual uint8_t ReadKeyCode() = 0;
   // Sound `hz` for `ms` milliseconds; the caller waits with it.
   virtual void Tone(int hz, int ms) = 0;
+  // The mouse event that the last 0, kMouseScanCode delivered stands for (a device without
+  // a mouse never delivers that pair).
+  virtual MouseEvent LastMouseEvent() const { return {}; }
 };
 
 // The DOS CRT unit over a device. Lifetime of `device` must exceed that of `this`.
@@ -56,6 +61,9 @@ class Console {
   // Shows the screen, then waits for one key code. A break that comes while waiting is
   // acted on before the code is delivered (the device may return any code then).
   uint8_t ReadKey();
+  // The mouse event that the code just read by ReadKey stands for: set only when that code
+  // is the second of the mouse's extended key (0, kMouseScanCode).
+  const std::optional<MouseEvent>& Mouse() const { return mouse_; }
   // Shows the screen now (progress that must be seen while work goes on).
   void Flush();
   void Tone(int hz, int ms);
@@ -73,7 +81,9 @@ class Console {
 
   ConsoleDevice& device_;
   TextScreen screen_;
-  bool touched_ = false;  // something was drawn or shown since construction
+  bool touched_ = false;
+  bool after_zero_ = false;  // the last code read was the 0 of an extended key
+  std::optional<MouseEvent> mouse_;  // something was drawn or shown since construction
   // The installed report writer reaches this console through here; null once it is gone.
   std::shared_ptr<Console*> self_;
 };

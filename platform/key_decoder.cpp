@@ -365,8 +365,21 @@ void KeyDecoder::Utf8Byte(uint8_t byte) {
 }
 
 void KeyDecoder::Csi(uint8_t final_byte) {
+  if (!pending_.empty() && pending_[0] == '<') {
+    if (final_byte == 'M' || final_byte == 'm') Mouse(final_byte);
+    return;
+  }
   std::vector<int> p;
+  if (!pending_.empty() && pending_[0] == '?') {
+    // The terminal's keyboard protocol flags, answering the query sent at start.
+    if (final_byte == 'u' && ParseParameters(pending_.substr(1), p)) protocol_answer_ = true;
+    return;
+  }
   if (!ParseParameters(pending_, p)) return;
+  if (final_byte == 'u') {
+    KeyReport(p[0], p.size() >= 2 ? p[1] : 1);
+    return;
+  }
   Modifiers m = FromParameter(p.size() >= 2 ? p[1] : 1);
   m.alt = m.alt || alt_;
   if (final_byte == 'Z') {
@@ -387,6 +400,128 @@ void KeyDecoder::Csi(uint8_t final_byte) {
     m.shift = true;
   }
   if (key != kNoKey) EmitExtended(ScanFor(key, m));
+}
+
+// ESC [ < button ; column ; row M (press, drag, wheel) or m (release). The button number
+// holds the button (0-2, 3 none) plus Shift 4, Alt 8, Ctrl 16, motion 32 and wheel 64.
+void KeyDecoder::Mouse(uint8_t final_byte) {
+  std::vector<int> p;
+  if (!ParseParameters(pending_.substr(1), p) || p.size() != 3 || p[1] < 1 || p[2] < 1) {
+    return;
+  }
+  const int bits = p[0];
+  if (bits >= 128) return;  // buttons 8 to 11: none of ours
+  MouseEvent event;
+  event.column = p[1];
+  event.row = p[2];
+  event.shift = (bits & 4) != 0;
+  event.alt = (bits & 8) != 0;
+  event.ctrl = (bits & 16) != 0;
+  const int button = bits & 3;
+  const bool press = final_byte == 'M';
+  if ((bits & 64) != 0) {
+    if (!press || button > 1 || (bits & 32) != 0) return;  // sideways wheels: nothing here
+    event.action = button == 0 ? MouseEvent::Action::kWheelUp : MouseEvent::Action::kWheelDown;
+  } else {
+    if (button == 3) return;  // moved with no button held
+    event.button = static_cast<MouseEvent::Button>(
+        static_cast<int>(MouseEvent::Button::kLeft) + button);
+    if ((bits & 32) != 0) {
+      if (!press) return;
+      event.action = MouseEvent::Action::kDrag;
+    } else {
+      event.action = press ? MouseEvent::Action::kPress : MouseEvent::Action::kRelease;
+    }
+  }
+  mouse_events_.push_back(event);
+  EmitExtended(kMouseScanCode);
+}
+
+// The keyboard protocol's report of a key: its Unicode code (the key without Shift) and
+// 1 + Shift(1) + Alt(2) + Ctrl(4) + others this program does not read.
+void KeyDecoder::KeyReport(int code, int parameter) {
+  Modifiers m = FromParameter(parameter >= 1 ? ((parameter - 1) & 7) + 1 : 1);
+  switch (code) {
+    case 27:
+      if (m.alt) {
+        EmitExtended(1);
+      } else {
+        Emit(27);
+      }
+      return;
+    case 13:
+      if (m.alt) {
+        EmitExtended(28);
+      } else {
+        Emit(m.ctrl ? 10 : 13);
+      }
+      return;
+    case 9:
+      if (m.alt) {
+        EmitExtended(165);
+      } else if (m.ctrl) {
+        EmitExtended(148);
+      } else if (m.shift) {
+        EmitExtended(15);
+      } else {
+        Emit(9);
+      }
+      return;
+    case 8:
+    case 127:
+      if (m.alt) {
+        EmitExtended(14);
+      } else {
+        Emit(m.ctrl ? 127 : 8);
+      }
+      return;
+    default:
+      break;
+  }
+  // The keypad's own keys, in the protocol's private use area.
+  constexpr int kKeypadZero = 57399;
+  constexpr int kKeypadLeft = 57417;
+  if (code >= kKeypadZero && code < kKeypadLeft) {
+    constexpr char kKeypad[] = "0123456789./*-+\r=,";
+    const char c = kKeypad[code - kKeypadZero];
+    if (c == '\r' && m.alt) {
+      EmitExtended(28);
+    } else {
+      Emit(static_cast<uint8_t>(c));
+    }
+    return;
+  }
+  if (code >= kKeypadLeft && code <= kKeypadLeft + 9) {
+    constexpr Key kKeypadKeys[] = {kLeft, kRight, kUp,  kDown, kPgUp,
+                                   kPgDn, kHome,  kEnd, kIns,  kDel};
+    EmitExtended(ScanFor(kKeypadKeys[code - kKeypadLeft], m));
+    return;
+  }
+  if (code >= 32 && code < 127) {
+    auto c = static_cast<uint8_t>(code);
+    if (m.alt) {
+      AltKey(c);  // Alt counts before Ctrl, as the BIOS did
+    } else if (m.ctrl) {
+      if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+      if (c == 'Z') {
+        suspend_ = true;  // where the terminal's own suspend character would have acted
+      } else if (c == ' ' || c == '@' || c == '2') {
+        EmitExtended(3);  // Ctrl+@
+      } else if (c == '[') {
+        Emit(27);
+      } else if (c >= '@' && c <= '_') {
+        Ground(static_cast<uint8_t>(c & 0x1F));  // Ctrl+C is the break; Ctrl+J is Enter
+      }
+    } else {
+      if (m.shift && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+      Emit(c);
+    }
+    return;
+  }
+  if (code >= 0x80 && code <= 0x10FFFF && !m.alt && !m.ctrl) {
+    const auto cp437 = UnicodeToCp437(static_cast<char32_t>(code));
+    if (cp437 && *cp437 >= 0x80) Emit(*cp437);
+  }
 }
 
 void KeyDecoder::Ss3(uint8_t final_byte) {
@@ -456,7 +591,28 @@ int KeyDecoder::SettlesAfterMs() const {
 uint8_t KeyDecoder::NextCode() {
   const uint8_t code = codes_.front();
   codes_.pop_front();
+  if (next_is_scan_) {
+    next_is_scan_ = false;
+    if (code == kMouseScanCode && !mouse_events_.empty()) {
+      last_mouse_ = mouse_events_.front();
+      mouse_events_.pop_front();
+    }
+  } else {
+    next_is_scan_ = code == 0;
+  }
   return code;
+}
+
+bool KeyDecoder::TakeSuspend() {
+  const bool was = suspend_;
+  suspend_ = false;
+  return was;
+}
+
+bool KeyDecoder::TakeKeyboardProtocolAnswer() {
+  const bool was = protocol_answer_;
+  protocol_answer_ = false;
+  return was;
 }
 
 bool KeyDecoder::TakeBreak() {

@@ -8,11 +8,16 @@
 // belong to it however they are spaced (a slow link splits sequences), up to
 // kSequenceLimitMs; a sequence broken by a control byte or a byte above ASCII is dropped
 // whole at its final byte, so no part of it ever types.
+// Also reads xterm's SGR mouse reports (a mouse event: 0, kMouseScanCode and the event)
+// and the key reports of the progressive keyboard protocol (CSI code ; modifiers u, which
+// a terminal sends once asked to), giving the same DOS codes as the legacy sequences.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
+
+#include "platform/mouse_event.h"
 
 namespace platform {
 
@@ -39,9 +44,17 @@ class KeyDecoder {
 
   bool HasCode() const { return !codes_.empty(); }
   uint8_t NextCode();  // Pre: HasCode()
+  // The mouse event that the last 0, kMouseScanCode taken by NextCode stands for.
+  const MouseEvent& LastMouseEvent() const { return last_mouse_; }
 
   // True once a Ctrl+C byte has been seen (cleared by reading it).
   bool TakeBreak();
+  // True once Ctrl+Z came as a key report (where the terminal sends no byte for the
+  // suspend character); cleared by reading it.
+  bool TakeSuspend();
+  // True once the terminal has answered the keyboard protocol's query (CSI ? flags u);
+  // cleared by reading it.
+  bool TakeKeyboardProtocolAnswer();
 
  private:
   enum class State {
@@ -60,6 +73,8 @@ class KeyDecoder {
   void StartUtf8(uint8_t lead, bool drop);
   void Utf8Byte(uint8_t byte);
   void Csi(uint8_t final_byte);
+  void Mouse(uint8_t final_byte);
+  void KeyReport(int code, int parameter);
   void Ss3(uint8_t final_byte);
   bool InSequence() const;
   void StartSequence(State state, bool alt);
@@ -69,8 +84,13 @@ class KeyDecoder {
   void EmitExtended(uint8_t scan);
 
   std::deque<uint8_t> codes_;
+  std::deque<MouseEvent> mouse_events_;  // one for each 0, kMouseScanCode in codes_
+  MouseEvent last_mouse_;
+  bool next_is_scan_ = false;  // NextCode's next code is the second of an extended key
   std::string pending_;  // parameter bytes of a CSI or SS3 sequence
   bool break_ = false;
+  bool suspend_ = false;
+  bool protocol_answer_ = false;
   State state_ = State::kGround;
   bool alt_ = false;          // an ESC prefix came before the sequence
   bool broken_ = false;       // parameters too long or a foreign byte: dropped at the final

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/program_end.h"
+#include "platform/terminal_modes.h"
 
 namespace platform {
 namespace {
@@ -182,6 +183,15 @@ void Terminal::EnterRawMode() {
   raw_settings_ = raw;
   raw_ = true;
   ReadTerminalSize();
+  // Nothing waits for the keyboard protocol's answer: it is read with the keys.
+  WriteOut(ModesOn(ProgramName(), !keyboard_queried_, keyboard_answered_));
+  keyboard_queried_ = true;
+  keyboard_pushed_ = keyboard_answered_;
+}
+
+void Terminal::KeyboardProtocolAnswered() {
+  keyboard_answered_ = true;
+  if (raw_ && !keyboard_pushed_) keyboard_pushed_ = WriteOut(KeyboardFlagsPush());
 }
 
 void Terminal::ReadTerminalSize() {
@@ -193,7 +203,8 @@ void Terminal::ReadTerminalSize() {
 
 void Terminal::Restore(Renderer::Exit exit) {
   if (!raw_) return;
-  std::string out;
+  std::string out = ModesOff(keyboard_pushed_);
+  keyboard_pushed_ = false;
   if (renderer_.Leave(exit, out)) out += "\r\n";
   WriteOut(out);  // a failure here changes nothing: the settings go back regardless
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
@@ -318,6 +329,8 @@ uint8_t Terminal::ReadKeyCode() {
         for (ssize_t i = 0; i < got; ++i) decoder_.Add(bytes[i]);
         last_byte_time_ = now;
         if (decoder_.TakeBreak()) RequestBreak();
+        if (decoder_.TakeSuspend()) stop_requested = 1;
+        if (decoder_.TakeKeyboardProtocolAnswer()) KeyboardProtocolAnswered();
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         EndBySignal(SIGHUP);  // the terminal is gone
       }

@@ -43,6 +43,9 @@ class Terminal : public ConsoleDevice {
   // before drawing leaves the terminal exactly as it found it. Arms the break key (SIGINT
   // sets the break flag) and watches SIGTERM, SIGHUP, SIGTSTP, SIGCONT and SIGWINCH.
   // Installs an end hook that restores the terminal. One Terminal at a time.
+  // While raw, mouse reports are on, the window title is the program's name and, on a
+  // terminal that answers the keyboard protocol's query, Esc needs no timeout; every way
+  // out switches them off and gives the old title back.
   static std::unique_ptr<Terminal> Open(Options options);
   static std::unique_ptr<Terminal> Open() { return Open(Options{}); }
 
@@ -62,6 +65,7 @@ class Terminal : public ConsoleDevice {
   uint8_t ReadKeyCode() override;
   // The terminal bell, then the full wait (a terminal has no tone of its own).
   void Tone(int hz, int ms) override;
+  MouseEvent LastMouseEvent() const override { return decoder_.LastMouseEvent(); }
 
   // Hands the terminal back: colours reset, cursor shown where the console's cursor is,
   // a line end when that is not the start of a line (so the shell's prompt starts on a
@@ -73,6 +77,8 @@ class Terminal : public ConsoleDevice {
   explicit Terminal(Options options);
   void Restore(Renderer::Exit exit);
   void EnterRawMode();
+  // The terminal answered the keyboard protocol's query: its flags are pushed.
+  void KeyboardProtocolAnswered();
   void ReadTerminalSize();
   void HandleSignals();
   void Suspend();
@@ -91,6 +97,11 @@ class Terminal : public ConsoleDevice {
   termios raw_settings_{};  // as set on entering raw mode
   bool raw_ = false;
   bool gone_ = false;
+  // The keyboard protocol: asked about once, with the first paint; pushed while raw once
+  // the terminal has answered.
+  bool keyboard_queried_ = false;
+  bool keyboard_answered_ = false;
+  bool keyboard_pushed_ = false;
   int wake_read_ = -1;
 };
 

@@ -56,8 +56,16 @@ constexpr uint8_t UpperCase(uint8_t key) {
 const std::array<ResetJob, 3>& ResetJobs() { return kJobs; }
 
 char ReadAnswer(Console& console, const ResetJob& job) {
+  // A click on the Y or the N of "<Y/N>" answers too.
+  const int yes_column = static_cast<int>(job.question.find("<Y/N>")) + 2;
   for (;;) {
-    const uint8_t key = UpperCase(console.ReadKey());
+    uint8_t key = UpperCase(console.ReadKey());
+    const auto& mouse = console.Mouse();
+    if (mouse && mouse->action == platform::MouseEvent::Action::kPress &&
+        mouse->button == platform::MouseEvent::Button::kLeft && mouse->row == job.row) {
+      if (mouse->column == yes_column) key = 'Y';
+      if (mouse->column == yes_column + 2) key = 'N';
+    }
     console.GotoXY(kAnswerColumn, job.row);
     if (key == 'Y' || key == 'N') {
       console.Write(key);

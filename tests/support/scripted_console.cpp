@@ -52,7 +52,11 @@ const std::array<std::string, 256>& ScanNames() {
     for (int i = 0; i < 10; ++i) n[120 + i] = std::string("Alt+") + kDigits[i];
     n[130] = "Alt+-";
     n[131] = "Alt+=";
+    n[1] = "Alt+Esc";
     n[3] = "Ctrl+@";
+    n[148] = "Ctrl+Tab";
+    n[165] = "Alt+Tab";
+    n[platform::kMouseScanCode] = "Mouse";
     n[14] = "Alt+Backspace";
     n[15] = "Shift+Tab";
     n[26] = "Alt+[";
@@ -155,7 +159,47 @@ uint8_t ScriptedConsole::ReadKeyCode() {
     ADD_FAILURE() << message;
     throw KeysExhausted(message);
   }
-  return keys_[next_key_++];
+  const uint8_t code = keys_[next_key_++];
+  if (after_zero_ && code == platform::kMouseScanCode &&
+      next_key_ + kMouseDataBytes <= keys_.size()) {
+    last_mouse_.action = static_cast<platform::MouseEvent::Action>(keys_[next_key_]);
+    last_mouse_.button = static_cast<platform::MouseEvent::Button>(keys_[next_key_ + 1]);
+    last_mouse_.column = keys_[next_key_ + 2];
+    last_mouse_.row = keys_[next_key_ + 3];
+    next_key_ += kMouseDataBytes;
+  }
+  after_zero_ = !after_zero_ && code == 0;
+  return code;
+}
+
+KeyCodes Mouse(platform::MouseEvent::Action action, platform::MouseEvent::Button button,
+               int column, int row) {
+  return {0,
+          platform::kMouseScanCode,
+          static_cast<uint8_t>(action),
+          static_cast<uint8_t>(button),
+          static_cast<uint8_t>(column),
+          static_cast<uint8_t>(row)};
+}
+
+KeyCodes Click(int column, int row) {
+  return Mouse(platform::MouseEvent::Action::kPress, platform::MouseEvent::Button::kLeft,
+               column, row);
+}
+
+KeyCodes RightClick(int column, int row) {
+  return Mouse(platform::MouseEvent::Action::kPress, platform::MouseEvent::Button::kRight,
+               column, row);
+}
+
+KeyCodes WheelUp(int column, int row) {
+  return Mouse(platform::MouseEvent::Action::kWheelUp, platform::MouseEvent::Button::kNone,
+               column, row);
+}
+
+KeyCodes WheelDown(int column, int row) {
+  return Mouse(platform::MouseEvent::Action::kWheelDown, platform::MouseEvent::Button::kNone,
+               column, row);
 }
 
 void ScriptedConsole::Tone(int hz, int ms) { tones_.push_back(ToneCall{hz, ms}); }

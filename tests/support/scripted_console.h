@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/mouse_event.h"
 #include "platform/text_screen.h"
 
 namespace testing_support {
@@ -52,6 +53,16 @@ inline const KeyCodes kShiftF6 = {0, 89};
 inline const KeyCodes kAlt2 = {0, 121};
 inline const KeyCodes kAltF7 = {0, 110};
 
+// A mouse event among the keys: the mouse's extended code (0, kMouseScanCode) followed by
+// the event's data, which the scripted console takes as the event (LastMouseEvent) and
+// does not deliver as codes. Screen coordinates, 1-based.
+KeyCodes Mouse(platform::MouseEvent::Action action, platform::MouseEvent::Button button,
+               int column, int row);
+KeyCodes Click(int column, int row);       // the left button pressed
+KeyCodes RightClick(int column, int row);  // the right button pressed
+KeyCodes WheelUp(int column, int row);
+KeyCodes WheelDown(int column, int row);
+
 // Key codes by name, for failure messages: {0, 89, 13, 'a'} is "Shift+F6, Enter, 'a'".
 // A 0 with nothing after it is "0 (alone)"; an unnamed scan code is "Ext(200)".
 std::string DescribeKeys(const KeyCodes& codes);
@@ -80,6 +91,7 @@ class ScriptedConsole : public platform::ConsoleDevice {
   void Present(const platform::TextScreen& screen) override;
   uint8_t ReadKeyCode() override;
   void Tone(int hz, int ms) override;
+  platform::MouseEvent LastMouseEvent() const override { return last_mouse_; }
 
   // Called on every Present with the screen shown, e.g. to keep snapshots.
   void OnPresent(std::function<void(const platform::TextScreen&)> observer) {
@@ -96,8 +108,11 @@ class ScriptedConsole : public platform::ConsoleDevice {
   size_t keys_left() const { return keys_.size() - next_key_; }
 
  private:
+  static constexpr size_t kMouseDataBytes = 4;
   KeyCodes keys_;
   size_t next_key_ = 0;
+  bool after_zero_ = false;  // the last code delivered was the 0 of an extended key
+  platform::MouseEvent last_mouse_;
   int present_count_ = 0;
   int flushes_ = 0;
   bool present_unread_ = false;

@@ -18,6 +18,7 @@ namespace {
 
 namespace ts = testing_support;
 using platform::MakeAttribute;
+using platform::MouseEvent;
 using platform::TextScreen;
 
 // What a user can see of a screen: characters, colours and where the cursor stands.
@@ -196,7 +197,31 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"other keys leave the selection", 2,
                  ts::Keys({ts::kF1, ts::kLeft, ts::kPgDn, ts::Key('x'), ts::kEnter}), 2, 13},
         MenuCase{"Esc goes to the last item", 3, ts::Keys({ts::kEsc}), 9, 27},
-        MenuCase{"Esc after moving", 1, ts::Keys({ts::kDown, ts::kEsc}), 9, 27}),
+        MenuCase{"Esc after moving", 1, ts::Keys({ts::kDown, ts::kEsc}), 9, 27},
+        // The mouse: the box is 10-21 x 2-12, item i on row 2 + i.
+        MenuCase{"a click on an item chooses it", 1, ts::Click(13, 6), 4, 13},
+        MenuCase{"a click anywhere on the items row inside the box", 1, ts::Click(20, 10),
+                 8, 13},
+        MenuCase{"a click on the highlighted item chooses it", 3, ts::Click(15, 5), 3, 13},
+        MenuCase{"a click on the frame or an empty row does nothing", 2,
+                 ts::Keys({ts::Click(13, 2), ts::Click(13, 12), ts::Click(10, 12), ts::kEnter}),
+                 2, 13},
+        MenuCase{"a click outside the box is Esc", 3, ts::Click(30, 5), 9, 27},
+        MenuCase{"a click just outside the frame is Esc", 3, ts::Click(22, 5), 9, 27},
+        MenuCase{"a right click on an item is Esc", 3, ts::RightClick(13, 5), 9, 27},
+        MenuCase{"the wheel moves like Up and Down", 5,
+                 ts::Keys({ts::WheelDown(15, 5), ts::WheelDown(15, 5), ts::WheelUp(50, 20),
+                           ts::kEnter}),
+                 6, 13},
+        MenuCase{"a release, a drag or a middle click does nothing", 5,
+                 ts::Keys({ts::Mouse(MouseEvent::Action::kRelease, MouseEvent::Button::kLeft,
+                                     13, 6),
+                           ts::Mouse(MouseEvent::Action::kDrag, MouseEvent::Button::kLeft, 13,
+                                     7),
+                           ts::Mouse(MouseEvent::Action::kPress, MouseEvent::Button::kMiddle,
+                                     13, 6),
+                           ts::kEnter}),
+                 5, 13}),
     [](const testing::TestParamInfo<MenuCase>& case_info) {
       std::string name;
       for (const char* p = case_info.param.name; *p != '\0'; ++p) {
@@ -214,6 +239,23 @@ TEST_F(MenuTest, EnterLeavesTheCursorParkedOnTheChosenItem) {
   EXPECT_EQ(s.At(12, 4).attr, MakeAttribute(0, 0));
   EXPECT_EQ(ts::ScreenText(s, 12, 4, 16, 4), " Two \n");
   EXPECT_EQ(ts::ColorGrid(s, 12, 3, 16, 4), "7070707070\n000E0E0E0E\n");
+}
+
+TEST(MenuMouseTest, AClickLeavesExactlyTheScreenThatTheArrowsAndEnterLeave) {
+  auto run = [](const ts::KeyCodes& keys) {
+    ts::ScriptedConsole device(keys);
+    Console con(device);
+    MenuItemList items = {" A ", " B ", " C ", " D "};
+    DrawBox(con, 0, 7, 10, 2, 12, 6, /*frame=*/true, /*shadow=*/true);
+    for (int i = 0; i < 4; ++i) WriteAt(con, 2, i + 1, items[static_cast<size_t>(i)]);
+    uint8_t selection = 1;
+    uint8_t key = 0;
+    MenuChoose(con, 0, 7, 14, 0, 2, 1, 4, selection, key, items);
+    return ts::ScreenText(con.screen()) + ts::ColorGrid(con.screen()) +
+           std::to_string(con.screen().cursor_column()) + "," +
+           std::to_string(con.screen().cursor_row()) + " " + std::to_string(selection);
+  };
+  EXPECT_EQ(run(ts::Click(13, 5)), run(ts::Keys({ts::kDown, ts::kDown, ts::kEnter})));
 }
 
 TEST_F(MenuTest, EscRedrawsTheOldItemNormallyAndHighlightsTheLast) {
@@ -279,7 +321,17 @@ INSTANTIATE_TEST_SUITE_P(
                     YesNoCase{ts::Keys({ts::Key('q'), ts::Key(' '), ts::kF1, ts::Key('n')}),
                               false},
                     // Each code is judged on its own: Shift+F6 is 0 then 89, and 89 is Y.
-                    YesNoCase{ts::kShiftF6, true}));
+                    YesNoCase{ts::kShiftF6, true},
+                    // The box is 21-43 x 2-4; the Y of "<Y/N>" is at (38, 3), the N at 40.
+                    YesNoCase{ts::Click(38, 3), true}, YesNoCase{ts::Click(40, 3), false},
+                    YesNoCase{ts::Keys({ts::Click(37, 3), ts::Click(39, 3), ts::Click(41, 3),
+                                        ts::Click(38, 2), ts::WheelUp(38, 3), ts::Key('y')}),
+                              true},
+                    YesNoCase{ts::Click(38, 10), false}, YesNoCase{ts::RightClick(38, 3), false},
+                    YesNoCase{ts::Keys({ts::Mouse(MouseEvent::Action::kRelease,
+                                                  MouseEvent::Button::kLeft, 38, 3),
+                                        ts::kEnter}),
+                              true}));
 
 TEST(AskYesNoTest, TheQuestionInAFramedShadowedBoxFourWiderThanIt) {
   ts::ScriptedConsole device(ts::kEnter);

@@ -141,6 +141,28 @@ TEST(ShowUdcChartTest, EveryCodeJudgedOnItsOwn) {
   }
 }
 
+// With the mouse: a click on the hint opens the notes; inside a box a click does nothing;
+// a click outside the innermost box, or a right click, leaves it as Esc does.
+TEST(ShowUdcChartTest, TheMouseOpensTheNotesAndLeaves) {
+  Rig rig(ts::Keys({ts::Click(30, 10), ts::Click(40, 22), ts::Click(40, 10),
+                    ts::Click(10, 10), ts::RightClick(40, 10)}));
+  ShowUdcChart(rig.con);
+  EXPECT_EQ(rig.device.keys_left(), 0u);
+  EXPECT_EQ(Chart(rig.shown.at(6)), kChart);   // the click inside the chart changed nothing
+  EXPECT_EQ(Notes(rig.shown.at(12)), kNotes);  // the hint opened the notes
+  EXPECT_EQ(Notes(rig.shown.at(18)), kNotes);  // a click inside them changed nothing
+  EXPECT_EQ(Chart(rig.shown.at(24)), kChart);  // a click outside closed them
+}
+
+TEST(ShowAboutTest, AClickOutsideTheBoxOrARightClickLeaves) {
+  for (const ts::KeyCodes& leave :
+       {ts::Click(5, 20), ts::Click(75, 8), ts::RightClick(40, 8)}) {
+    Rig rig(ts::Keys({ts::Click(40, 8), ts::WheelDown(40, 8), leave}));
+    ShowAbout(rig.con);
+    EXPECT_EQ(rig.device.keys_left(), 0u) << ts::DescribeKeys(leave);
+  }
+}
+
 TEST(ShowAboutTest, BoxCellByCell) {
   for (const ts::KeyCodes& leave : {ts::kEsc, ts::kEnter}) {
     Rig rig(ts::Keys({ts::Key('x'), ts::kF1, ts::kUp, leave}));

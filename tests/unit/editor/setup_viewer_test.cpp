@@ -280,8 +280,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"PlainI", ts::kPgDn, ts::Key('I'), true, &kPage1},
         KeyCase{"Up", ts::kPgDn, ts::kUp, false, &kPage2},
         KeyCase{"F1", {}, ts::kF1, false, &kPage1},
-        KeyCase{"Letter", {}, ts::Key('x'), false, &kPage1}),
+        KeyCase{"Letter", {}, ts::Key('x'), false, &kPage1},
+        // The wheel turns the pages as PgUp and PgDn; a click inside the box does nothing.
+        KeyCase{"WheelDown", {}, ts::WheelDown(40, 10), true, &kPage2},
+        KeyCase{"WheelUp", ts::kPgDn, ts::WheelUp(5, 5), true, &kPage1},
+        KeyCase{"ClickInside", ts::kPgDn, ts::Click(40, 10), false, &kPage2}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(SetupViewerTest, AClickOutsideTheBoxOrARightClickLeaves) {
+  for (const ts::KeyCodes& leave :
+       {ts::Click(29, 10), ts::Click(45, 24), ts::RightClick(40, 10)}) {
+    Viewer viewer(DecodeRecord(DistinctRecord()), leave);
+    viewer.Go();
+    EXPECT_EQ(viewer.device.keys_left(), 0u) << ts::DescribeKeys(leave);
+  }
+}
 
 // One field as its record bytes, and the cells the page shows after its label.
 struct ShownCase {

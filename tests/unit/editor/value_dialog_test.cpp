@@ -404,7 +404,14 @@ INSTANTIATE_TEST_SUITE_P(
         UdcCase{5, ts::Keys({ts::Text("32767"), ts::kEnter}), "54500 ", "532767", 0, 32767},
         UdcCase{5, ts::Keys({ts::Text("00040"), ts::kEnter}), "54500 ", "500040", 0, 32767},
         UdcCase{5, ts::kEnter, "54500 ", "54500 ", 0, 32767},
-        UdcCase{5, ts::Keys({ts::Text("99999"), ts::kEnter}), "54500 ", "599999", 0}));
+        UdcCase{5, ts::Keys({ts::Text("99999"), ts::kEnter}), "54500 ", "599999", 0},
+        // The mouse (the box is 34-60 x 17-20): a click inside, on the field or not, and
+        // the wheel do nothing and sound nothing; a click outside or a right click is Esc.
+        UdcCase{3, ts::Keys({ts::Key('7'), ts::Click(41, 19), ts::Click(34, 17),
+                             ts::WheelUp(41, 19), ts::kEnter}),
+                "3100", "37  ", 0},
+        UdcCase{3, ts::Keys({ts::Key('7'), ts::Click(33, 19)}), "3100", "3100", 0},
+        UdcCase{3, ts::Keys({ts::Key('7'), ts::RightClick(41, 19)}), "3100", "3100", 0}));
 
 // Positions of the UDC box used below: box at (34, 17), inner row 2 is screen row 19,
 // inner column n is screen column 34 + n.

@@ -200,6 +200,42 @@ const DecodeCase kCases[] = {
     {"UnfinishedSequenceWaits", {E + "[1;"}, {}, true},
     {"SequenceCutLongerThanTheLimitIsDropped", {E + "[1;", "x"}, {'x'}},
     {"EscRestartsASequence", {E + "[5" + E + "[A"}, {0, 72}},
+    // The keyboard protocol's key reports (CSI code ; modifiers u), once pushed: the same
+    // codes as the legacy sequences, with no wait for the Esc.
+    {"ReportedEsc", {E + "[27u"}, {27}},
+    {"ReportedEscWithCapsLock", {E + "[27;65u"}, {27}},
+    {"ReportedAltEsc", {E + "[27;3u"}, {0, 1}},
+    {"ReportedEnter", {E + "[13u"}, {13}},
+    {"ReportedAltEnter", {E + "[13;3u"}, {0, 28}},
+    {"ReportedBackspace", {E + "[127u"}, {8}},
+    {"ReportedAltBackspace", {E + "[127;3u"}, {0, 14}},
+    {"ReportedTab", {E + "[9u"}, {9}},
+    {"ReportedShiftTab", {E + "[9;2u"}, {0, 15}},
+    {"ReportedAlt2", {E + "[50;3u"}, {0, 121}},
+    {"ReportedAltShiftA", {E + "[97;4u"}, {0, 30}},
+    {"ReportedCtrlAltA", {E + "[97;7u"}, {0, 30}},
+    {"ReportedCtrlA", {E + "[97;5u"}, {1}},
+    {"ReportedCtrlJIsEnter", {E + "[106;5u"}, {13}},
+    {"ReportedCtrlSpace", {E + "[32;5u"}, {0, 3}},
+    {"ReportedCtrlBracketIsEsc", {E + "[91;5u"}, {27}},
+    {"ReportedShiftLetter", {E + "[97;2u"}, {'A'}},
+    {"ReportedEAcute", {E + "[233u"}, {130}},
+    {"ReportedAltEAcuteIsSwallowed", {E + "[233;3ux"}, {'x'}},
+    {"ReportedKeypadEnter", {E + "[57414u"}, {13}},
+    {"ReportedKeypadFive", {E + "[57404u"}, {'5'}},
+    {"ReportedKeypadUp", {E + "[57419u"}, {0, 72}},
+    {"ReportedKeypadCtrlPgDn", {E + "[57422;5u"}, {0, 118}},
+    {"ReportedF13IsSwallowed", {E + "[57376ux"}, {'x'}},
+    {"ProtocolF1", {E + "[P"}, {0, 59}},
+    {"ProtocolF3", {E + "[13~"}, {0, 61}},
+    {"ProtocolShiftF6", {E + "[17;2~"}, {0, 89}},
+    {"ProtocolAltF7", {E + "[18;3~"}, {0, 110}},
+    {"ProtocolPgUp", {E + "[5~"}, {0, 73}},
+    {"ProtocolPgDn", {E + "[6~"}, {0, 81}},
+    {"ProtocolCtrlUp", {E + "[1;5A"}, {0, 141}},
+    {"ProtocolAnswerIsNoKey", {E + "[?0ux"}, {'x'}},
+    // Mouse reports come as the mouse's extended code (the events: MouseReportTest).
+    {"MouseReport", {E + "[<0;10;5M"}, {0, kMouseScanCode}},
     {"KeypadEnterApplicationMode", {E + "OM"}, {13}},
     {"KeypadDigitApplicationMode", {E + "Oq"}, {'1'}},
 };
@@ -355,6 +391,131 @@ TEST(KeyDecoderTest, LoneEscBecomesEscOnlyWhenTheTimeoutIsReached) {
   EXPECT_EQ(decoder.NextCode(), 27);
   EXPECT_FALSE(decoder.HasCode());
   EXPECT_FALSE(decoder.Waiting());
+}
+
+TEST(KeyDecoderTest, ReportedCtrlCIsTheBreakAndCtrlZTheSuspend) {
+  KeyDecoder decoder;
+  for (const char byte : E + "[99;5u") decoder.Add(static_cast<uint8_t>(byte));
+  EXPECT_TRUE(decoder.TakeBreak());
+  EXPECT_FALSE(decoder.TakeSuspend());
+  for (const char byte : E + "[122;5u") decoder.Add(static_cast<uint8_t>(byte));
+  EXPECT_TRUE(decoder.TakeSuspend());
+  EXPECT_FALSE(decoder.TakeBreak());
+  EXPECT_FALSE(decoder.HasCode());
+}
+
+TEST(KeyDecoderTest, TheKeyboardProtocolAnswerIsSeenOnce) {
+  KeyDecoder decoder;
+  EXPECT_FALSE(decoder.TakeKeyboardProtocolAnswer());
+  for (const char byte : E + "[?1u") decoder.Add(static_cast<uint8_t>(byte));
+  EXPECT_TRUE(decoder.TakeKeyboardProtocolAnswer());
+  EXPECT_FALSE(decoder.TakeKeyboardProtocolAnswer());
+  for (const char byte : E + "[?1;2c" + E + "[1u") decoder.Add(static_cast<uint8_t>(byte));
+  EXPECT_FALSE(decoder.TakeKeyboardProtocolAnswer()) << "another reply, or a key report";
+}
+
+std::string Describe(const MouseEvent& e) {
+  static const char* const kActions[] = {"none", "press", "release", "drag", "wheel-up",
+                                         "wheel-down"};
+  static const char* const kButtons[] = {"-", "left", "middle", "right"};
+  std::string out = kActions[static_cast<int>(e.action)];
+  out += std::string(" ") + kButtons[static_cast<int>(e.button)] + " at " +
+         std::to_string(e.column) + "," + std::to_string(e.row);
+  if (e.shift) out += " +shift";
+  if (e.alt) out += " +alt";
+  if (e.ctrl) out += " +ctrl";
+  return out;
+}
+
+// The events of the mouse codes among what `bursts` decode to, and the other codes
+// described after them.
+std::string DecodeMouse(const std::vector<std::string>& bursts, int pause_ms) {
+  KeyDecoder decoder;
+  std::string out;
+  auto drain = [&] {
+    while (decoder.HasCode()) {
+      const uint8_t code = decoder.NextCode();
+      if (!out.empty()) out += "; ";
+      if (code == 0 && decoder.HasCode()) {
+        const uint8_t scan = decoder.NextCode();
+        out += scan == kMouseScanCode ? Describe(decoder.LastMouseEvent())
+                                      : DescribeKeys({0, scan});
+      } else {
+        out += DescribeKeys({code});
+      }
+    }
+  };
+  for (size_t i = 0; i < bursts.size(); ++i) {
+    if (i > 0) decoder.Elapsed(pause_ms);
+    for (const char byte : bursts[i]) decoder.Add(static_cast<uint8_t>(byte));
+    drain();
+  }
+  decoder.Elapsed(KeyDecoder::kSequenceLimitMs);
+  drain();
+  return out;
+}
+
+TEST(MouseReportTest, SgrReportsBecomeMouseEvents) {
+  const struct {
+    std::vector<std::string> bursts;
+    const char* expected;
+  } cases[] = {
+      {{E + "[<0;10;5M"}, "press left at 10,5"},
+      {{E + "[<0;10;5m"}, "release left at 10,5"},
+      {{E + "[<1;1;1M"}, "press middle at 1,1"},
+      {{E + "[<2;80;25M"}, "press right at 80,25"},
+      {{E + "[<2;80;25m"}, "release right at 80,25"},
+      {{E + "[<64;40;12M"}, "wheel-up - at 40,12"},
+      {{E + "[<65;40;12M"}, "wheel-down - at 40,12"},
+      {{E + "[<32;11;5M"}, "drag left at 11,5"},
+      {{E + "[<34;11;5M"}, "drag right at 11,5"},
+      {{E + "[<4;3;4M"}, "press left at 3,4 +shift"},
+      {{E + "[<8;3;4M"}, "press left at 3,4 +alt"},
+      {{E + "[<16;3;4M"}, "press left at 3,4 +ctrl"},
+      {{E + "[<28;3;4M"}, "press left at 3,4 +shift +alt +ctrl"},
+      {{E + "[<81;3;4M"}, "wheel-down - at 3,4 +ctrl"},
+      {{E + "[<0;200;60M"}, "press left at 200,60"},  // a terminal larger than the screen
+      // Split across reads, however slow the link.
+      {{E + "[<0;1", "0;5M"}, "press left at 10,5"},
+      {{E + "[", "<", "2;3", ";", "4", "M"}, "press right at 3,4"},
+      // Several in one read, between keys.
+      {{"a" + E + "[<0;1;2M" + E + "[<0;1;2mb"},
+       "'a'; press left at 1,2; release left at 1,2; 'b'"},
+      // Nothing a button-less move, a sideways wheel or an extra button means to us.
+      {{E + "[<35;3;4Mx"}, "'x'"},
+      {{E + "[<66;3;4Mx"}, "'x'"},
+      {{E + "[<128;3;4Mx"}, "'x'"},
+      {{E + "[<64;3;4mx"}, "'x'"},
+      // Malformed: dropped whole, nothing of them typed.
+      {{E + "[<0;3Mx"}, "'x'"},
+      {{E + "[<0;3;4;5Mx"}, "'x'"},
+      {{E + "[<0;0;4Mx"}, "'x'"},
+      {{E + "[<0;3;4x"}, ""},  // 'x' is the final byte: an unknown sequence
+      {{E + "[<0;3\r;4Mx"}, "'x'"},
+      {{E + "[<0:1;3;4Mx"}, "'x'"},
+      {{E + "[<0;3;" + std::string(20, '9') + "Mx"}, "'x'"},
+      {{E + "[<0;3;4Ax"}, "'x'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeMouse(c.bursts, 2 * KeyDecoder::kEscTimeoutMs), c.expected)
+        << Visible(c.bursts);
+  }
+}
+
+TEST(MouseReportTest, EachMouseCodeCarriesItsOwnEventAndAPlainCodeNone) {
+  KeyDecoder decoder;
+  // 0xFF typed as a character (U+00A0, code page 437's 255) is a plain code, no event.
+  for (const char byte : E + "[<0;1;1M" + "\xC2\xA0" + E + "[<2;2;2M") {
+    decoder.Add(static_cast<uint8_t>(byte));
+  }
+  EXPECT_EQ(decoder.NextCode(), 0);
+  EXPECT_EQ(decoder.NextCode(), kMouseScanCode);
+  EXPECT_EQ(Describe(decoder.LastMouseEvent()), "press left at 1,1");
+  EXPECT_EQ(decoder.NextCode(), 255);
+  EXPECT_EQ(Describe(decoder.LastMouseEvent()), "press left at 1,1");
+  EXPECT_EQ(decoder.NextCode(), 0);
+  EXPECT_EQ(decoder.NextCode(), kMouseScanCode);
+  EXPECT_EQ(Describe(decoder.LastMouseEvent()), "press right at 2,2");
 }
 
 TEST(KeyDecoderTest, CtrlCIsTheBreakKeyTakenOnce) {

@@ -85,6 +85,23 @@ TEST_F(ResetDialogueTest, OnlyYAndNAnswerAndTheyShowInColumn26) {
   }
 }
 
+// A click on the Y or the N of "<Y/N>" answers as the key does; nothing else does.
+TEST_F(ResetDialogueTest, AClickOnTheYOrTheNAnswers) {
+  const ResetJob& job = ResetJobs()[1];
+  for (const auto& [column, answer] : {std::pair{18, 'Y'}, std::pair{20, 'N'}}) {
+    ScriptedConsole device(testing_support::Keys(
+        {testing_support::Click(column, job.row + 1), testing_support::Click(17, job.row),
+         testing_support::Click(19, job.row), testing_support::RightClick(column, job.row),
+         testing_support::Click(column, job.row)}));
+    platform::Console console(device);
+    console.GotoXY(1, job.row);
+    console.Write(job.question);
+    EXPECT_EQ(ReadAnswer(console, job), answer);
+    EXPECT_EQ(device.keys_left(), 0u);
+    EXPECT_EQ(RowOf(console.screen(), job.row), std::string("Reset GAME.CON? <Y/N> ==>") + answer);
+  }
+}
+
 // Each dot is shown as its step is done: before the file is created, once it exists,
 // after each piece, once it is closed (renamed into place).
 TEST_F(ResetDialogueTest, DotsShowEachStepAsItHappens) {

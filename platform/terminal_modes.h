@@ -1,0 +1,23 @@
+// The terminal modes a program switches on while it runs and off on every way out, as
+// bytes: xterm's SGR mouse reports (buttons and drags, mode 1006 over 1000/1002), the
+// window title (the old one kept on the terminal's title stack) and the flags of the
+// progressive keyboard protocol (queried first, pushed only when the terminal answers, so
+// that Esc arrives as a report of its own and needs no timeout). Pure: strings only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// On entering raw mode: the title saved and set to `title`, mouse reports on; then the
+// keyboard protocol's query (`query_keyboard`) or, where the terminal has answered it
+// before (after a suspension), its flags pushed again (`push_keyboard`).
+std::string ModesOn(std::string_view title, bool query_keyboard, bool push_keyboard);
+// Once the terminal has answered the query: flag 1, "disambiguate", pushed.
+std::string KeyboardFlagsPush();
+// On every way out: the pushed keyboard flags popped (when `keyboard_pushed`), mouse
+// reports off, the saved title back.
+std::string ModesOff(bool keyboard_pushed);
+
+}  // namespace platform
