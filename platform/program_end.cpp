@@ -74,22 +74,33 @@ void SetReportWriter(ReportWriter writer) { State().writer = std::move(writer); 
 
 void SetEndHook(EndHook hook) { State().hook = std::move(hook); }
 
-void RegisterPendingFile(const std::string& path) { State().pending.push_back(path); }
+namespace {
 
-void UnregisterPendingFile(const std::string& path) {
-  auto& pending = State().pending;
-  for (auto it = pending.begin(); it != pending.end(); ++it) {
-    if (*it == path) {
-      pending.erase(it);
-      return;
-    }
+// Holds every signal off while alive: the pending list is never seen half changed.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &saved_);
   }
-}
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
 
-void EndProgram(int exit_code) {
+ private:
+  sigset_t saved_;
+};
+
+// Runs everything an end does before the process goes: pending files removed, the end
+// hook run; while tests capture the end, throws ProgramEnded{exit_code}.
+void FinishEnd(int exit_code) {
   EndState& state = State();
-  for (const std::string& path : state.pending) ::unlink(path.c_str());
-  state.pending.clear();
+  RemovePendingFilesNow();
+  {
+    SignalsHeld held;
+    state.pending.clear();
+  }
   if (state.hook) {
     // While the hook runs it is not installed, so a hook that itself ends the program does
     // not loop; it is put back afterwards, also when it throws (as tests' hooks do).
@@ -107,8 +118,53 @@ void EndProgram(int exit_code) {
     state.captured_report.clear();
     throw ProgramEnded{exit_code, std::move(report)};
   }
+}
+
+}  // namespace
+
+void RegisterPendingFile(const std::string& path) {
+  EndState& state = State();
+  std::string copy = path;
+  SignalsHeld held;
+  state.pending.push_back(std::move(copy));
+}
+
+void UnregisterPendingFile(const std::string& path) {
+  auto& pending = State().pending;
+  SignalsHeld held;
+  for (auto it = pending.begin(); it != pending.end(); ++it) {
+    if (*it == path) {
+      pending.erase(it);
+      return;
+    }
+  }
+}
+
+void RemovePendingFilesNow() noexcept {
+  // Only reads: the list changes with signals held off, so it is whole here.
+  for (const std::string& path : State().pending) ::unlink(path.c_str());
+}
+
+void EndProgram(int exit_code) {
+  FinishEnd(exit_code);
   std::fflush(stdout);
   std::exit(exit_code);
+}
+
+void EndProgramBySignal(int signal_number) {
+  FinishEnd(128 + signal_number);
+  std::fflush(stdout);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal_number);
+  // A signal whose default is not to end the program: end as a shell reports the signal.
+  ::_exit(128 + signal_number);
 }
 
 void ReportAndEnd(std::string_view report, int exit_code) {

@@ -41,11 +41,20 @@ struct ProgramEnded {
 };
 
 // Temporary files that must vanish if the program ends before they are committed.
+// Signals are held off while the list changes, so that a signal handler may walk it.
 void RegisterPendingFile(const std::string& path);
 void UnregisterPendingFile(const std::string& path);
+// Removes the pending files at once. Async-signal-safe: for a handler of a signal that
+// cannot wait for the program to act on it (a fault).
+void RemovePendingFilesNow() noexcept;
 
 // Removes pending files, runs the end hook, and exits with `exit_code`.
 [[noreturn]] void EndProgram(int exit_code);
+
+// The same, but the program then ends as `signal_number` ends it by default (the status
+// its parent sees is that of the signal; a core dump where the signal makes one). While
+// tests capture the end, ProgramEnded carries 128 + the signal's number.
+[[noreturn]] void EndProgramBySignal(int signal_number);
 
 // Shows `report` through the report writer, then EndProgram(exit_code).
 [[noreturn]] void ReportAndEnd(std::string_view report, int exit_code);

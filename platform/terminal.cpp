@@ -89,6 +89,92 @@ void GiveBackSignals() {
   }
 }
 
+// ---- Every other signal that ends a process by default ends the program the same way:
+// the terminal restored and pending temporary files removed first, then the end that the
+// signal itself would have made (its status, a core where it dumps one).
+
+// Acted on at the next key read or screen update, like SIGTERM.
+constexpr int kEndingSignals[] = {
+    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Faults cannot wait: the faulting instruction would run again. Their handler restores
+// what it can at once, with async-signal-safe calls only, and gives the signal back.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
+// A write to a closed pipe is an ordinary failed write (EPIPE), never an end.
+constexpr int kIgnoredSignals[] = {SIGPIPE};
+
+struct sigaction taken_actions[NSIG];
+bool taken[NSIG];
+
+// The settings to put back from a fault handler, valid while fault_restore_raw is set.
+termios fault_restore_settings;
+volatile std::sig_atomic_t fault_restore_raw = 0;
+
+void WakeKeyRead() {
+  if (wake_write >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(wake_write, &byte, 1);
+  }
+}
+
+void OnEndingSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (ending_signal == 0) ending_signal = signal_number;
+  WakeKeyRead();
+  errno = saved_errno;
+}
+
+void OnFault(int signal_number) {
+  RemovePendingFilesNow();
+  if (fault_restore_raw != 0) {
+    static constexpr char kLeave[] = "\x1b[0m\x1b[?25h\r\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &fault_restore_settings);
+    fault_restore_raw = 0;
+  }
+  // Whoever had the signal before (the system's default, a sanitizer) gets it: raised
+  // now, it is delivered as this handler returns, or the fault simply happens again.
+  ::sigaction(signal_number, &taken_actions[signal_number], nullptr);
+  ::raise(signal_number);
+}
+
+void TakeOne(int signal_number, void (*handler)(int)) {
+  if (signal_number <= 0 || signal_number >= NSIG) return;
+  if (::sigaction(signal_number, nullptr, &taken_actions[signal_number]) != 0) return;
+  // Ignored from the start (nohup, a parent's choice): it stays ignored.
+  if (taken_actions[signal_number].sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (::sigaction(signal_number, &action, nullptr) == 0) taken[signal_number] = true;
+}
+
+void TakeEndingSignals() {
+  for (const int signal_number : kEndingSignals) TakeOne(signal_number, OnEndingSignal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    TakeOne(signal_number, OnEndingSignal);
+  }
+#endif
+  for (const int signal_number : kFaultSignals) TakeOne(signal_number, OnFault);
+  for (const int signal_number : kIgnoredSignals) TakeOne(signal_number, SIG_IGN);
+}
+
+void GiveBackEndingSignals() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!taken[signal_number]) continue;
+    ::sigaction(signal_number, &taken_actions[signal_number], nullptr);
+    taken[signal_number] = false;
+  }
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -152,6 +238,7 @@ Terminal::Terminal(Options options)
   continued = 0;
   resized = 0;
   TakeSignals();
+  TakeEndingSignals();
   SetEndHook([this](int /*exit_code*/) { Restore(); });
 }
 
@@ -159,6 +246,7 @@ Terminal::~Terminal() {
   Restore();
   SetEndHook(nullptr);
   GiveBackSignals();
+  GiveBackEndingSignals();
   if (wake_read_ >= 0) {
     const int write_end = wake_write;
     wake_write = -1;
@@ -182,6 +270,8 @@ void Terminal::EnterRawMode() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   raw_settings_ = raw;
   raw_ = true;
+  fault_restore_settings = saved_;
+  fault_restore_raw = 1;
   ReadTerminalSize();
   // Nothing waits for the keyboard protocol's answer: it is read with the keys.
   WriteOut(ModesOn(ProgramName(), !keyboard_queried_, keyboard_answered_));
@@ -207,6 +297,7 @@ void Terminal::Restore(Renderer::Exit exit) {
   keyboard_pushed_ = false;
   if (renderer_.Leave(exit, out)) out += "\r\n";
   WriteOut(out);  // a failure here changes nothing: the settings go back regardless
+  fault_restore_raw = 0;
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
   raw_ = false;
 }
@@ -254,7 +345,10 @@ void Terminal::RepaintLast() {
 void Terminal::EndBySignal(int signal_number) {
   // A program ended from outside leaves its picture whole, the prompt below it.
   Restore(Renderer::Exit::kBelowScreen);
-  EndProgram(128 + signal_number);
+  // SIGTERM and SIGHUP end with 128 + their number as exit code, as they always did;
+  // every other signal ends the program as itself.
+  if (signal_number == SIGTERM || signal_number == SIGHUP) EndProgram(128 + signal_number);
+  EndProgramBySignal(signal_number);
 }
 
 void Terminal::Suspend() {
@@ -342,7 +436,11 @@ void Terminal::Tone(int /*hz*/, int ms) {
   Write("\a");
   timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   timespec left{};
-  while (::nanosleep(&wait, &left) != 0 && errno == EINTR) wait = left;
+  // A break or an ending signal cuts the wait short: the next read or update acts on it.
+  while (::nanosleep(&wait, &left) != 0 && errno == EINTR && ending_signal == 0 &&
+         !BreakRequested()) {
+    wait = left;
+  }
 }
 
 }  // namespace platform

@@ -41,7 +41,9 @@ class Terminal : public ConsoleDevice {
   // at once (EndProgram) with a message on standard error and kNoTerminalExitCode. Nothing
   // is sent to the terminal until the first Present or key read, so a program that ends
   // before drawing leaves the terminal exactly as it found it. Arms the break key (SIGINT
-  // sets the break flag) and watches SIGTERM, SIGHUP, SIGTSTP, SIGCONT and SIGWINCH.
+  // sets the break flag) and watches SIGTERM, SIGHUP, SIGTSTP, SIGCONT and SIGWINCH, and
+  // every other signal that ends a process by default (see ReadKeyCode); SIGPIPE is
+  // ignored.
   // Installs an end hook that restores the terminal. One Terminal at a time.
   // While raw, mouse reports are on, the window title is the program's name and, on a
   // terminal that answers the keyboard protocol's query, Esc needs no timeout; every way
@@ -60,7 +62,10 @@ class Terminal : public ConsoleDevice {
   // Waits for the next key code. Keys wait while the terminal is too small. Returns 0 at
   // once when a break is pending (Ctrl+C): the console acts on it (CheckBreak) right after
   // the read, before using the code. SIGTERM and SIGHUP end the program here (and in
-  // Present) with 128 + the signal's number; Ctrl+Z suspends with the terminal restored,
+  // Present) with 128 + the signal's number; every other ending signal (SIGQUIT, SIGUSR1,
+  // SIGALRM, real-time signals, ...) ends it here as that signal does, after the same
+  // restore and cleanup; a fault (SIGSEGV, SIGABRT, ...) cannot wait and restores the
+  // terminal settings at once from its handler. Ctrl+Z suspends with the terminal restored,
   // and a continue enters raw mode again and repaints everything; a resize repaints.
   uint8_t ReadKeyCode() override;
   // The terminal bell, then the full wait (a terminal has no tone of its own).

@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import unittest
 
 import harness
@@ -288,6 +289,16 @@ class StartFailureTest(EditorTestCase):
         # One line on standard error, after the report, names a file that really holds the
         # factory record (here the build's own: nothing is installed).
         self.assert_hint_names_factory_file(s, self.factory())
+
+    def test_missing_values_file_with_standard_error_on_a_closed_pipe(self):
+        # The hint cannot be written: an ordinary failed write, not a SIGPIPE end (141).
+        closed_pipe = [sys.executable, "-c",
+                       "import os, signal, sys\n"
+                       "signal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
+                       "r, w = os.pipe(); os.close(r); os.dup2(w, 2)\n"
+                       "os.execv(sys.argv[1], sys.argv[1:])"]
+        s = self.start("pelmora", prefix=closed_pipe)
+        self.assert_ended_before_drawing(s, 2)
 
     def test_short_values_file(self):
         self.write_values(self.factory()[:270])

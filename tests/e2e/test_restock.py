@@ -2,6 +2,7 @@
 
 import os
 import re
+import signal
 import subprocess
 import unittest
 
@@ -245,6 +246,21 @@ class RestockTest(harness.E2ETestCase):
         self.assertStockFile("user.con")
         self.assertEqual(harness.read_bytes(self.path("game.con")), old_game)
         self.assertEqual(sorted(os.listdir(self.tmp)), ["game.con", "user.con"])
+
+    def test_a_quit_while_a_file_is_written_leaves_the_old_file_and_no_temporary(self):
+        old = b"old user.con\r\n"
+        self.write("user.con", old)
+        hold = self.hold("fchmod")
+        # No core dump in the folder, whatever the machine's limit.
+        s = self.start_restock(prefix=["prlimit", "--core=0"] + hold.prefix)
+        s.send_keys("y")
+        hold.wait_held(s)  # the temporary file is made
+        self.assertEqual(len(os.listdir(self.tmp)), 2)
+        os.kill(hold.pid(s), signal.SIGQUIT)
+        hold.release(s)
+        self.assertEqual(s.wait_exit(timeout=20), -signal.SIGQUIT)
+        self.assertEqual(os.listdir(self.tmp), ["user.con"])
+        self.assertEqual(harness.read_bytes(self.path("user.con")), old)
 
     def test_break_key_at_the_second_question(self):
         old_game = b"old game.con\r\n"

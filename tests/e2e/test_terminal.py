@@ -45,6 +45,8 @@ if pid == 0:
     os.tcsetpgrp(0, os.getpgrp())
     for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGINT):
         signal.signal(sig, signal.SIG_DFL)
+    import resource
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # a quit dumps no core in the folder
     os.execv(sys.argv[1], sys.argv[1:])
 try:
     os.setpgid(pid, pid)
@@ -268,6 +270,37 @@ class TerminalTest(harness.E2ETestCase):
                 self.assertIn("Terminal demo", s.screen_text(), "the picture stays")
                 self.release(s, 128 + sig)
                 s.kill()
+
+    def test_every_other_ending_signal_restores_the_terminal_then_ends_as_itself(self):
+        # A quit, the user signals, an alarm, a real-time signal and a fault sent from
+        # outside: the terminal as it was found, then the end the signal makes (the parent
+        # sees the signal, not an exit code).
+        for sig in (signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+                    signal.SIGRTMIN + 2, signal.SIGSEGV):
+            with self.subTest(signal=int(sig)):
+                for name in ("before", "after", "rc", "release"):
+                    if os.path.exists(os.path.join(self.tmp, name)):
+                        os.unlink(os.path.join(self.tmp, name))
+                s = self.run_demo()
+                self.wait_menu(s)
+                os.kill(self.demo_pid(s), sig)
+                self.assertEndedRestored(s, -int(sig))
+                s.wait_for(lambda t: t.cursor().visible, what="the cursor shown")
+                self.assertIn("Terminal demo", s.screen_text(), "the picture stays")
+                self.release(s, -int(sig))
+                s.kill()
+
+    def test_sigpipe_is_ignored(self):
+        s = self.run_demo()
+        self.wait_menu(s)
+        os.kill(self.demo_pid(s), signal.SIGPIPE)
+        s.press("Down")
+        self.wait_menu(s, item=2)
+        s.press("Escape")
+        s.wait_for_text("Leave the demo? <Y/N>")
+        s.press("y")
+        self.assertEndedRestored(s, 0)
+        self.release(s, 0)
 
     def test_ctrl_z_restores_the_terminal_and_a_continue_repaints(self):
         s = self.run_demo()

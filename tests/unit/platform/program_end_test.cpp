@@ -141,6 +141,35 @@ TEST(RunTimeErrorTest, RealProcessPrintsReportAndExitsWithNumber) {
   ::unlink(path);
 }
 
+// Ended by a signal: pending files gone, then the signal's own end, even
+// for a signal the process had blocked or handled (as the signal handlers of a terminal do).
+TEST(EndProgramBySignalTest, RemovesPendingFilesThenEndsAsTheSignal) {
+  char path[] = "/tmp/pelmora-pending-XXXXXX";
+  const int temp = ::mkstemp(path);
+  ASSERT_GE(temp, 0);
+  ::close(temp);
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    ::sigaction(SIGUSR1, &action, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    RegisterPendingFile(path);
+    EndProgramBySignal(SIGUSR1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGUSR1);
+  EXPECT_NE(::access(path, F_OK), 0) << "pending file left behind";
+  ::unlink(path);
+}
+
 TEST(BreakFlagTest, SetBySignalHandlerAndCleared) {
   ClearBreak();
   struct sigaction action {};
