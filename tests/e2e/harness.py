@@ -30,7 +30,9 @@ How a test uses it:
 - Every wait (`wait_for_text`, `wait_for`, `wait_stable`, `wait_exit`) is bounded and fails
   with an AssertionError that shows the screen.
 - The exit code stays readable after the program ends (remain-on-exit on, with no "Pane is
-  dead" line written over the screen); a program killed by a signal gives -signal. A
+  dead" line written over the screen); a program killed by a signal gives -signal. The
+  pane runs the program under a small wrapper that keeps the pane open until tmux has read
+  everything the program wrote, then ends as the program did; `pid()` is the program's. A
   command that closes its standard streams itself before it ends (cp, most coreutils) can
   be hung up by tmux on the way out (-1): start such commands under `sh -c`.
 - E2ETestCase finds the programs in $PELMORA_BUILD_DIR (set by ctest), the factory values
@@ -53,6 +55,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -162,6 +165,57 @@ def strip_sgr(line):
 # --- tmux sessions ---------------------------------------------------------------------
 
 
+# The pane's own process: runs the program, and once it has ended makes sure that all it
+# wrote has been read by tmux before the pane dies. (When a pane's process exits, tmux
+# closes the terminal as soon as nothing more is waiting to be read; on a loaded machine
+# the kernel may not yet have passed on the program's last bytes, and they are lost.) It
+# asks the terminal for the cursor position: tmux answers only after everything written
+# before the question. Then it ends as the program did, with its exit code or its signal.
+_DRAIN_WRAPPER = r"""
+import os, resource, select, signal, sys, termios
+ignored = (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGTTOU, signal.SIGTTIN)
+for sig in ignored:
+    signal.signal(sig, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    for sig in ignored + (signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(sig, signal.SIG_DFL)
+    try:
+        os.execvp(sys.argv[1], sys.argv[1:])
+    finally:
+        os._exit(127)
+while True:
+    try:
+        _, status = os.waitpid(pid, 0)
+        break
+    except InterruptedError:
+        pass
+try:
+    old = termios.tcgetattr(0)
+    quiet = termios.tcgetattr(0)
+    quiet[3] &= ~(termios.ECHO | termios.ICANON)
+    quiet[6][termios.VMIN], quiet[6][termios.VTIME] = 0, 0
+    termios.tcsetattr(0, termios.TCSANOW, quiet)
+    try:
+        os.write(1, b"[6n")
+        answer = b""
+        while not answer.endswith(b"R") and select.select([0], [], [], 30)[0]:
+            byte = os.read(0, 1)
+            if not byte:
+                break
+            answer += byte
+    finally:
+        termios.tcsetattr(0, termios.TCSANOW, old)
+except (OSError, termios.error):
+    pass
+if os.WIFSIGNALED(status):
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    signal.signal(os.WTERMSIG(status), signal.SIG_DFL)
+    os.kill(os.getpid(), os.WTERMSIG(status))
+sys.exit(os.waitstatus_to_exitcode(status) & 0xFF)
+"""
+
+
 class TmuxError(RuntimeError):
     pass
 
@@ -212,7 +266,8 @@ class Session:
                "-c", cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8"]
         for key, value in (env or {}).items():
             new += ["-e", "%s=%s" % (key, value)]
-        new.append(" ".join(_shell_quote(a) for a in ["exec"] + self.argv))
+        new.append(" ".join(_shell_quote(a) for a in
+                            ["exec", sys.executable, "-c", _DRAIN_WRAPPER] + self.argv))
         self.tmux(*new)
         pid, self._socket_path = self.display("#{pid} #{socket_path}").split(" ", 1)
         self._server_pid = int(pid)
@@ -301,7 +356,20 @@ class Session:
         return self.display("#{pane_dead}") != "1"
 
     def pid(self):
-        return int(self.display("#{pane_pid}"))
+        """The program's own process (the pane runs it under the drain wrapper)."""
+        wrapper = int(self.display("#{pane_pid}"))
+        found = []
+
+        def child(_):
+            try:
+                with open("/proc/%d/task/%d/children" % (wrapper, wrapper)) as f:
+                    found[:] = [int(p) for p in f.read().split()]
+            except OSError:
+                return False
+            return len(found) == 1
+
+        self.wait_for(child, 10.0, "the program's process")
+        return found[0]
 
     # waits
     def _dump(self):
