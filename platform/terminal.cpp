@@ -112,9 +112,21 @@ constexpr int kIgnoredSignals[] = {SIGPIPE};
 struct sigaction taken_actions[NSIG];
 bool taken[NSIG];
 
-// The settings to put back from a fault handler, valid while fault_restore_raw is set.
+// The settings to put back from a fault handler, valid while fault_restore_raw is set,
+// and the bytes to send first (every mode off, colours reset, cursor shown), made before
+// any fault can come.
 termios fault_restore_settings;
 volatile std::sig_atomic_t fault_restore_raw = 0;
+char fault_leave_bytes[128];
+size_t fault_leave_size = 0;
+
+void PrepareFaultLeave() {
+  // Popping keyboard flags that were never pushed is harmless; not popping pushed ones
+  // would leave the keyboard changed.
+  const std::string leave = ModesOff(/*keyboard_pushed=*/true) + "\x1b[0m\x1b[?25h\r\n";
+  fault_leave_size = std::min(leave.size(), sizeof fault_leave_bytes);
+  std::copy_n(leave.data(), fault_leave_size, fault_leave_bytes);
+}
 
 void WakeKeyRead() {
   if (wake_write >= 0) {
@@ -133,8 +145,8 @@ void OnEndingSignal(int signal_number) {
 void OnFault(int signal_number) {
   RemovePendingFilesNow();
   if (fault_restore_raw != 0) {
-    static constexpr char kLeave[] = "\x1b[0m\x1b[?25h\r\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
+    [[maybe_unused]] const ssize_t ignored =
+        ::write(STDOUT_FILENO, fault_leave_bytes, fault_leave_size);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &fault_restore_settings);
     fault_restore_raw = 0;
   }
@@ -157,6 +169,7 @@ void TakeOne(int signal_number, void (*handler)(int)) {
 }
 
 void TakeEndingSignals() {
+  PrepareFaultLeave();
   for (const int signal_number : kEndingSignals) TakeOne(signal_number, OnEndingSignal);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
