@@ -357,18 +357,21 @@ class Session:
 
     def pid(self):
         """The program's own process (the pane runs it under the drain wrapper)."""
-        wrapper = int(self.display("#{pane_pid}"))
+        return self.child_of(int(self.display("#{pane_pid}")), "the program's process")
+
+    def child_of(self, parent, what="the child process", timeout=10.0):
+        """Waits until process `parent` has exactly one child; returns that child's pid."""
         found = []
 
         def child(_):
             try:
-                with open("/proc/%d/task/%d/children" % (wrapper, wrapper)) as f:
+                with open("/proc/%d/task/%d/children" % (parent, parent)) as f:
                     found[:] = [int(p) for p in f.read().split()]
             except OSError:
                 return False
             return len(found) == 1
 
-        self.wait_for(child, 10.0, "the program's process")
+        self.wait_for(child, timeout, what)
         return found[0]
 
     # waits
@@ -490,19 +493,7 @@ class Hold:
 
     def pid(self, session):
         """The program's own process: strace's only child."""
-        tracer = session.pid()
-        found = []
-
-        def child(_):
-            try:
-                with open("/proc/%d/task/%d/children" % (tracer, tracer)) as f:
-                    found[:] = [int(p) for p in f.read().split()]
-            except OSError:
-                return False
-            return len(found) == 1
-
-        session.wait_for(child, 10.0, "the traced program's process")
-        return found[0]
+        return session.child_of(session.pid(), "the traced program's process")
 
     def wait_held(self, session, timeout=30.0):
         """Waits until the program is stopped at the next of the calls."""

@@ -95,20 +95,7 @@ class TerminalTest(harness.E2ETestCase):
 
     def demo_pid(self, session):
         """The demo's own process: the wrapper's only child."""
-        shell = session.pid()
-        found = []
-
-        def child(_):
-            try:
-                with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
-                    pids = f.read().split()
-            except OSError:
-                return False
-            found[:] = [int(p) for p in pids]
-            return len(found) == 1
-
-        session.wait_for(child, 5.0, "the demo's process")
-        return found[0]
+        return session.child_of(session.pid(), "the demo's process", timeout=5.0)
 
     def wait_menu(self, session, item=1):
         """Waits until the menu shows with `item` highlighted and the cursor parked on it."""
@@ -256,27 +243,15 @@ class TerminalTest(harness.E2ETestCase):
         self.assertEqual(s.cursor(), (1, FIRST_ITEM_ROW + 1, True))
         self.release(s, 2)
 
-    def test_sigterm_and_sighup_end_with_the_terminal_restored(self):
-        for sig in (signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
-                for name in ("before", "after", "rc", "release"):
-                    if os.path.exists(os.path.join(self.tmp, name)):
-                        os.unlink(os.path.join(self.tmp, name))
-                s = self.run_demo()
-                self.wait_menu(s)
-                os.kill(self.demo_pid(s), sig)
-                self.assertEndedRestored(s, 128 + sig)
-                self.assertTrue(s.cursor().visible)
-                self.assertIn("Terminal demo", s.screen_text(), "the picture stays")
-                self.release(s, 128 + sig)
-                s.kill()
-
-    def test_every_other_ending_signal_restores_the_terminal_then_ends_as_itself(self):
-        # A quit, the user signals, an alarm, a real-time signal and a fault sent from
-        # outside: the terminal as it was found, then the end the signal makes (the parent
-        # sees the signal, not an exit code).
-        for sig in (signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
-                    signal.SIGRTMIN + 2, signal.SIGSEGV):
+    def test_each_ending_signal_restores_the_terminal(self):
+        # SIGTERM and SIGHUP end with 128 + their number. A quit, the user signals, an
+        # alarm, a real-time signal and a fault sent from outside end as themselves (the
+        # parent sees the signal, not an exit code), after the same restore.
+        cases = [(signal.SIGTERM, 128 + signal.SIGTERM), (signal.SIGHUP, 128 + signal.SIGHUP)]
+        cases += [(sig, -int(sig)) for sig in (signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                                               signal.SIGALRM, signal.SIGRTMIN + 2,
+                                               signal.SIGSEGV)]
+        for sig, code in cases:
             with self.subTest(signal=int(sig)):
                 for name in ("before", "after", "rc", "release"):
                     if os.path.exists(os.path.join(self.tmp, name)):
@@ -284,10 +259,10 @@ class TerminalTest(harness.E2ETestCase):
                 s = self.run_demo()
                 self.wait_menu(s)
                 os.kill(self.demo_pid(s), sig)
-                self.assertEndedRestored(s, -int(sig))
+                self.assertEndedRestored(s, code)
                 s.wait_for(lambda t: t.cursor().visible, what="the cursor shown")
                 self.assertIn("Terminal demo", s.screen_text(), "the picture stays")
-                self.release(s, -int(sig))
+                self.release(s, code)
                 s.kill()
 
     def test_sigpipe_is_ignored(self):
