@@ -59,7 +59,10 @@ bool Ask(platform::Console& con, std::string_view question) {
 console::MenuItemList MainMenuItems() {
   console::MenuItemList items;
   for (int i = 0; i < kMenuCount; ++i) {
-    items[static_cast<size_t>(i)] = " " + std::string(kLabels[static_cast<size_t>(i)]) + " ";
+    // Appended to a string of its own: `" " + std::string(label)` trips GCC 12's
+    // -Wrestrict at -O3, a known false positive of its optimiser.
+    items[static_cast<size_t>(i)] =
+        std::string(" ").append(kLabels[static_cast<size_t>(i)]).append(" ");
   }
   return items;
 }

@@ -51,16 +51,16 @@ uint16_t HashBaseName(std::string_view path) {
 
 }  // namespace
 
-CheckSite CheckSite::Here(std::source_location where) {
+CheckSite CheckSite::Here(const char* file, unsigned line) {
   // A file name is a string with static storage: its address identifies it. Checks come
   // in runs from one file (the lines of a section), so one remembered entry does.
   static const char* last_file = nullptr;
   static uint16_t last_segment = 0;
-  if (where.file_name() != last_file) {
-    last_segment = HashBaseName(where.file_name());
-    last_file = where.file_name();
+  if (file != last_file) {
+    last_segment = HashBaseName(file);
+    last_file = file;
   }
-  return CheckSite{last_segment, static_cast<uint16_t>(where.line())};
+  return CheckSite{last_segment, static_cast<uint16_t>(line)};
 }
 
 std::string FormatRunTimeError(int number, CheckSite site) {

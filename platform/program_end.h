@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,9 @@ struct CheckSite {
   uint16_t segment = 0;
   uint16_t offset = 0;
   // Cheap enough to run on every line written: the file name's hash is remembered.
-  static CheckSite Here(std::source_location where = std::source_location::current());
+  // The compilers' builtins rather than std::source_location, which clang 14 cannot
+  // compile with libstdc++ 12; as default arguments they name the caller's file and line.
+  static CheckSite Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 };
 
 // "Runtime error 005 at 1A2B:0042." (no line end).

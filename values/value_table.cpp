@@ -10,8 +10,10 @@ template <int N>
 void ValueText<N>::Assign(std::string_view text) {
   // Only the first min(length, N) bytes change: the slack behind the new value keeps
   // whatever it held, as the values file carries it.
+  // A plain loop: GCC 12 at -O3 takes std::copy_n into the array for an overflow
+  // (-Wstringop-overflow), a known false positive of its optimiser.
   const size_t count = std::min(text.size(), static_cast<size_t>(N));
-  std::copy_n(text.begin(), count, chars.begin());
+  for (size_t i = 0; i < count; ++i) chars[i] = static_cast<uint8_t>(text[i]);
   length = static_cast<uint8_t>(count);
 }
 

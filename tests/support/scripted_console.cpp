@@ -28,7 +28,7 @@ const std::array<std::string, 256>& ScanNames() {
       n[kAlt[i]] = std::string("Alt+") + kNav[i];
     }
     for (int i = 0; i < 10; ++i) {
-      const std::string f = "F" + std::to_string(i + 1);
+      const std::string f = std::string("F").append(std::to_string(i + 1));
       n[59 + i] = f;
       n[84 + i] = "Shift+" + f;
       n[94 + i] = "Ctrl+" + f;

@@ -136,7 +136,7 @@ std::string ChooseOn(platform::Console& con, const ListCase& c, std::string_view
   return Dump(field);
 }
 std::string Choose(platform::Console& con, const ListCase& c, const ItemTexts& texts = {}) {
-  const std::string before = "0" + std::string(static_cast<size_t>(c.width), 'x');
+  const std::string before = std::string("0").append(static_cast<size_t>(c.width), 'x');
   return c.width == 3   ? ChooseOn<3>(con, c, before, texts)
          : c.width == 4 ? ChooseOn<4>(con, c, before, texts)
                         : ChooseOn<5>(con, c, before, texts);
@@ -180,7 +180,7 @@ TEST_P(ListLookTest, BoxCaptionsAndFirstEntryHighlighted) {
 TEST_P(ListLookTest, EscStoresNothingAndClearsExactlyTheListsArea) {
   const ListCase& c = GetParam();
   Rig rig(ts::kEsc);
-  const std::string before = "0" + std::string(static_cast<size_t>(c.width), 'x');
+  const std::string before = std::string("0").append(static_cast<size_t>(c.width), 'x');
   EXPECT_EQ(Choose(rig.con, c, {"1", "2", "3", "4", "5", "6"}), before);
   const TextScreen& s = rig.con.screen();
   EXPECT_EQ(ts::ColorGrid(s), BackdropWithCleared(c.cleared));

@@ -397,7 +397,7 @@ TEST(SettingsSlotsTest, EachDefineTakesItsOwnFieldOnItsLineAtItsColumn) {
   ASSERT_EQ(std::size(slots), SettingsSlots.size());
 
   ValueTable table = FactoryTable();
-  auto text_of = [](size_t k) { return "#" + std::to_string(10 + k); };
+  auto text_of = [](size_t k) { return std::string("#").append(std::to_string(10 + k)); };
   for (size_t k = 0; k < std::size(slots); ++k) slots[k].assign(table, text_of(k));
   const std::string section = Written([&](OutputFile& f) { WriteSettingsSection(f, table); });
   const std::vector<std::string> lines = SplitLines(section);
