@@ -303,7 +303,7 @@ size_t IntroducerLength(const std::string& bytes) {
 std::vector<std::string> XtermKeySequences() {
   std::vector<std::string> out;
   for (int m = 1; m <= 8; ++m) {
-    const std::string mod = m == 1 ? "" : ";" + std::to_string(m);
+    const std::string mod = m == 1 ? "" : std::string(";").append(std::to_string(m));
     for (const char letter : std::string("ABCDHFPQRS")) {
       out.push_back(E + (m == 1 ? "[" : "[1") + mod + letter);
       out.push_back(E + "O" + (m == 1 ? "" : std::to_string(m)) + letter);

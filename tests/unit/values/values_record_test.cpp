@@ -135,7 +135,8 @@ TEST(FactoryRecordTest, EveryFieldHoldsItsFactoryTextFillingItsWidth) {
   const Record record = EncodeRecord(FactoryTable());
   ValueTable table = FactoryTable();
   for (const LayoutRow& row : kLayout) {
-    const std::string whole = std::string(1, static_cast<char>(row.width)) + std::string(row.factory);
+    const std::string whole =
+        std::string(1, static_cast<char>(row.width)).append(row.factory);
     EXPECT_EQ(FieldIn(record, row), whole) << row.name << " at " << row.offset;
     EXPECT_EQ(FieldIn(table, row), whole) << row.name;
   }
