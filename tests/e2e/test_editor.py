@@ -386,8 +386,8 @@ class SetupViewerTest(EditorTestCase):
         s.press("PageUp")
         self.assert_page(s, 3)
         s.press("Enter")
+        s.wait_for(lambda x: "Settings" not in x.screen_text(), what="the viewer gone")
         self.wait_highlight(s, 4)
-        self.assertNotIn("Settings", s.screen_text())
 
     def test_current_files_shows_the_file_and_current_setup_the_table(self):
         s = self.start_editor()
@@ -459,8 +459,10 @@ class InfoScreensTest(EditorTestCase):
         s.wait_stable()
         self.assertEqual(s.screen(), chart)
         s.press("Enter")
+        # The highlight stayed on entry 7 beside the chart: what shows the chart has gone is
+        # the repainted screen.
+        s.wait_for(lambda x: "UDC Value Chart" not in x.screen_text(), what="the chart gone")
         self.wait_highlight(s, 7)
-        self.assertNotIn("UDC Value Chart", s.screen_text())
 
     def test_about_box(self):
         s = self.start_editor()
