@@ -167,6 +167,7 @@ void KeyDecoder::EmitExtended(uint8_t scan) {
 
 bool KeyDecoder::InSequence() const {
   return state_ == State::kCsi || state_ == State::kSs3 || state_ == State::kLinuxF ||
+         state_ == State::kX10Mouse ||
          state_ == State::kUtf8;
 }
 
@@ -232,7 +233,10 @@ void KeyDecoder::Add(uint8_t byte) {
       } else if ((byte >= 0x40 && byte <= 0x7E) || rxvt_dollar) {
         state_ = State::kGround;
         if (!broken_) {
-          if (csi) {
+          if (csi && byte == 'M' && pending_.empty()) {
+            // A terminal without SGR reports (mode 1006) sends ESC [ M and three bytes.
+            state_ = State::kX10Mouse;
+          } else if (csi) {
             Csi(byte);
           } else {
             Ss3(byte);
@@ -243,6 +247,13 @@ void KeyDecoder::Add(uint8_t byte) {
       }
       return;
     }
+    case State::kX10Mouse:
+      pending_ += static_cast<char>(byte);
+      if (pending_.size() == 3) {
+        state_ = State::kGround;
+        X10Mouse();
+      }
+      return;
     case State::kLinuxF:
       if (byte >= 0x40 && byte <= 0x7E) {
         state_ = State::kGround;
@@ -409,16 +420,28 @@ void KeyDecoder::Mouse(uint8_t final_byte) {
   if (!ParseParameters(pending_.substr(1), p) || p.size() != 3 || p[1] < 1 || p[2] < 1) {
     return;
   }
-  const int bits = p[0];
+  PushMouse(p[0], p[1], p[2], final_byte == 'M');
+}
+
+// ESC [ M b x y, each of the three 32 more than its number; a release is button 3.
+void KeyDecoder::X10Mouse() {
+  const int bits = static_cast<uint8_t>(pending_[0]) - 32;
+  const int column = static_cast<uint8_t>(pending_[1]) - 32;
+  const int row = static_cast<uint8_t>(pending_[2]) - 32;
+  if (bits < 0 || column < 1 || row < 1) return;
+  if ((bits & 3) == 3 && (bits & 96) == 0) return;  // a release: which button is not said
+  PushMouse(bits, column, row, true);
+}
+
+void KeyDecoder::PushMouse(int bits, int column, int row, bool press) {
   if (bits >= 128) return;  // buttons 8 to 11: none of ours
   MouseEvent event;
-  event.column = p[1];
-  event.row = p[2];
+  event.column = column;
+  event.row = row;
   event.shift = (bits & 4) != 0;
   event.alt = (bits & 8) != 0;
   event.ctrl = (bits & 16) != 0;
   const int button = bits & 3;
-  const bool press = final_byte == 'M';
   if ((bits & 64) != 0) {
     if (!press || button > 1 || (bits & 32) != 0) return;  // sideways wheels: nothing here
     event.action = button == 0 ? MouseEvent::Action::kWheelUp : MouseEvent::Action::kWheelDown;
@@ -572,6 +595,7 @@ void KeyDecoder::Elapsed(int elapsed_ms) {
     case State::kCsi:
     case State::kSs3:
     case State::kLinuxF:
+    case State::kX10Mouse:
     case State::kUtf8:
       if (sequence_ms_ + idle_ms_ >= kSequenceLimitMs) DropSequence();
       break;

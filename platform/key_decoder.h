@@ -65,6 +65,7 @@ class KeyDecoder {
     kCsi,      // after ESC [ (parameters in pending_)
     kLinuxF,   // after ESC [ [ (the Linux console's F1-F5)
     kSs3,      // after ESC O (parameters in pending_)
+    kX10Mouse, // after ESC [ M: three raw bytes of a mouse report (pending_)
   };
 
   void Ground(uint8_t byte);
@@ -74,6 +75,8 @@ class KeyDecoder {
   void Utf8Byte(uint8_t byte);
   void Csi(uint8_t final_byte);
   void Mouse(uint8_t final_byte);
+  void X10Mouse();
+  void PushMouse(int bits, int column, int row, bool press);
   void KeyReport(int code, int parameter);
   void Ss3(uint8_t final_byte);
   bool InSequence() const;

@@ -475,6 +475,13 @@ TEST(MouseReportTest, SgrReportsBecomeMouseEvents) {
       {{E + "[<28;3;4M"}, "press left at 3,4 +shift +alt +ctrl"},
       {{E + "[<81;3;4M"}, "wheel-down - at 3,4 +ctrl"},
       {{E + "[<0;200;60M"}, "press left at 200,60"},  // a terminal larger than the screen
+      // A terminal without SGR reports: ESC [ M and three bytes, each 32 more.
+      {{E + "[M %%"}, "press left at 5,5"},
+      {{E + "[M\"%%"}, "press right at 5,5"},
+      {{E + "[M`%%"}, "wheel-up - at 5,5"},
+      {{E + "[M@%%"}, "drag left at 5,5"},
+      {{E + "[M#%%x"}, "'x'"},  // a release says no button: nothing
+      {{E + "[M ", "%", "%"}, "press left at 5,5"},
       // Split across reads, however slow the link.
       {{E + "[<0;1", "0;5M"}, "press left at 10,5"},
       {{E + "[", "<", "2;3", ";", "4", "M"}, "press right at 3,4"},
