@@ -208,18 +208,21 @@ std::string GetEnv(const char* name) {
 
 }  // namespace
 
-ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm) {
-  if (!colorterm.empty()) return ColorDepth::kSixteen;
+bool XtermFamily(std::string_view term, std::string_view colorterm) {
+  if (!colorterm.empty()) return true;
   for (std::string_view mark : {"256color", "direct", "16color", "truecolor"}) {
-    if (term.find(mark) != std::string_view::npos) return ColorDepth::kSixteen;
+    if (term.find(mark) != std::string_view::npos) return true;
   }
   for (std::string_view family :
        {"xterm", "screen", "tmux", "rxvt", "kitty", "alacritty", "foot", "vte", "gnome",
         "konsole", "wezterm", "ghostty", "iterm", "contour", "ms-terminal", "st-", "putty"}) {
-    if (StartsWith(term, family)) return ColorDepth::kSixteen;
+    if (StartsWith(term, family)) return true;
   }
-  if (term == "st") return ColorDepth::kSixteen;
-  return ColorDepth::kEight;
+  return term == "st";
+}
+
+ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm) {
+  return XtermFamily(term, colorterm) ? ColorDepth::kSixteen : ColorDepth::kEight;
 }
 
 std::unique_ptr<Terminal> Terminal::Open(Options options) {
@@ -236,7 +239,8 @@ std::unique_ptr<Terminal> Terminal::Open(Options options) {
 Terminal::Terminal(Options options)
     : renderer_(RenderOptions{
           options.depth.value_or(ColorDepthFor(GetEnv("TERM"), GetEnv("COLORTERM"))),
-          options.default_colors, ProgramName()}) {
+          options.default_colors, ProgramName()}),
+      titled_(XtermFamily(GetEnv("TERM"), GetEnv("COLORTERM"))) {
   int fds[2];
   if (::pipe(fds) == 0) {
     for (const int fd : fds) {
@@ -287,7 +291,7 @@ void Terminal::EnterRawMode() {
   fault_restore_raw = 1;
   ReadTerminalSize();
   // Nothing waits for the keyboard protocol's answer: it is read with the keys.
-  WriteOut(ModesOn(ProgramName(), !keyboard_queried_, keyboard_answered_));
+  WriteOut(ModesOn(titled_ ? ProgramName() : "", !keyboard_queried_, keyboard_answered_));
   keyboard_queried_ = true;
   keyboard_pushed_ = keyboard_answered_;
 }
@@ -306,7 +310,7 @@ void Terminal::ReadTerminalSize() {
 
 void Terminal::Restore(Renderer::Exit exit) {
   if (!raw_) return;
-  std::string out = ModesOff(keyboard_pushed_);
+  std::string out = ModesOff(keyboard_pushed_, titled_);
   keyboard_pushed_ = false;
   if (renderer_.Leave(exit, out)) out += "\r\n";
   WriteOut(out);  // a failure here changes nothing: the settings go back regardless

@@ -23,6 +23,9 @@ namespace platform {
 // bold is bright, as on DOS) and anything unknown (vt100, ansi, dumb, unset) get 8 colours
 // with bold for bright.
 ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm);
+// True for the terminal families named above (COLORTERM set, or TERM of an xterm-like
+// family): those also get the window title. The Linux console would print a title's text.
+bool XtermFamily(std::string_view term, std::string_view colorterm);
 
 class Terminal : public ConsoleDevice {
  public:
@@ -107,6 +110,7 @@ class Terminal : public ConsoleDevice {
   bool keyboard_queried_ = false;
   bool keyboard_answered_ = false;
   bool keyboard_pushed_ = false;
+  bool titled_ = false;  // the window title is set (xterm-like terminals only)
   int wake_read_ = -1;
 };
 

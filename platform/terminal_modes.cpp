@@ -16,14 +16,17 @@ constexpr std::string_view kKeyboardPop = "\x1B[<u";
 }  // namespace
 
 std::string ModesOn(std::string_view title, bool query_keyboard, bool push_keyboard) {
-  std::string out(kTitlePush);
-  out += "\x1B]2;";
-  for (const char c : title) {
-    // Only printable bytes: nothing in a name may end the title's string early.
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != 0x7F) out += c;
+  std::string out;
+  if (!title.empty()) {
+    out += kTitlePush;
+    out += "\x1B]2;";
+    for (const char c : title) {
+      // Only printable bytes: nothing in a name may end the title's string early.
+      const auto b = static_cast<unsigned char>(c);
+      if (b >= 0x20 && b != 0x7F) out += c;
+    }
+    out += "\x1B\\";
   }
-  out += "\x1B\\";
   out += kMouseOn;
   if (push_keyboard) {
     out += kKeyboardPush;
@@ -35,11 +38,11 @@ std::string ModesOn(std::string_view title, bool query_keyboard, bool push_keybo
 
 std::string KeyboardFlagsPush() { return std::string(kKeyboardPush); }
 
-std::string ModesOff(bool keyboard_pushed) {
+std::string ModesOff(bool keyboard_pushed, bool title) {
   std::string out;
   if (keyboard_pushed) out += kKeyboardPop;
   out += kMouseOff;
-  out += kTitlePop;
+  if (title) out += kTitlePop;
   return out;
 }
 

@@ -10,14 +10,15 @@
 
 namespace platform {
 
-// On entering raw mode: the title saved and set to `title`, mouse reports on; then the
-// keyboard protocol's query (`query_keyboard`) or, where the terminal has answered it
-// before (after a suspension), its flags pushed again (`push_keyboard`).
+// On entering raw mode: the title saved and set to `title` (none when empty), mouse
+// reports on; then the keyboard protocol's query (`query_keyboard`) or, where the
+// terminal has answered it before (after a suspension), its flags pushed again
+// (`push_keyboard`).
 std::string ModesOn(std::string_view title, bool query_keyboard, bool push_keyboard);
 // Once the terminal has answered the query: flag 1, "disambiguate", pushed.
 std::string KeyboardFlagsPush();
 // On every way out: the pushed keyboard flags popped (when `keyboard_pushed`), mouse
-// reports off, the saved title back.
-std::string ModesOff(bool keyboard_pushed);
+// reports off, the saved title back (when `title`: one was set).
+std::string ModesOff(bool keyboard_pushed, bool title = true);
 
 }  // namespace platform

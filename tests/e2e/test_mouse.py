@@ -110,6 +110,17 @@ class EditorMouseTest(ModesMixin, EditorTestCase):
                 s.kill()
 
 
+    def test_the_linux_console_gets_the_mouse_but_no_title(self):
+        # It has no title: the text of one would be printed on the screen.
+        self.write_values(self.factory())
+        s = self.start("pelmora", prefix=["env", "TERM=linux", "COLORTERM="])
+        s.wait_for_text("Exit Pelmora", row=11)
+        before = s.tmux("display-message", "-p", "-t", "keep", "#{pane_title}").rstrip("\n")
+        self.assertEqual(self.modes(s), ["1", before])
+        click(s, 60, 20)
+        s.wait_for_text("Are You Sure? <Y/N>", row=3)
+
+
 class RestockMouseTest(ModesMixin, harness.E2ETestCase):
 
     def test_clicks_answer_the_three_questions(self):
