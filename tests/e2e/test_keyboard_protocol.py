@@ -59,6 +59,18 @@ class KeyboardProtocolTest(harness.E2ETestCase):
         self.assertLess(min(reported), min(bare))
         self.assertLess(statistics.median(reported), statistics.median(bare))
 
+    def test_reported_ctrl_z_suspends_with_the_flags_popped_and_pushes_them_again(self):
+        # The pty's program leads its own session, so the kernel does not stop it: the
+        # suspension restores the terminal and at once takes it again, as after `fg`.
+        term = self.terminal(answer_query=True)
+        pushed = term.wait_for(PUSH)
+        term.send(b"\x1b[122;5u")
+        popped = term.wait_for(POP, pushed)
+        again = term.wait_for(PUSH, popped)
+        term.wait_for(b"Exit Pelmora", again)  # repainted
+        self.assertEqual(term.out.count(QUERY), 1)  # asked only once
+        self.assertIsNone(term.exit_status)
+
     def test_every_way_out_pops_the_flags(self):
         ways = {
             "leave": (b"\x1b[27uyn", 0),
