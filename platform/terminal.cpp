@@ -315,13 +315,43 @@ void Terminal::Restore(Renderer::Exit exit) {
   if (renderer_.Leave(exit, out)) out += "\r\n";
   WriteOut(out);  // a failure here changes nothing: the settings go back regardless
   fault_restore_raw = 0;
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+  // Raw mode changes no output flags, so the settings need not wait for the output to
+  // drain; a stalled terminal would never drain.
+  ::tcsetattr(STDIN_FILENO, stalled_ ? TCSANOW : TCSADRAIN, &saved_);
   raw_ = false;
+}
+
+bool Terminal::WaitWritable() {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    int timeout_ms = -1;
+    if (stalled_) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      timeout_ms = static_cast<int>(left.count());
+    }
+    pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {wake_read_, POLLIN, 0}};
+    const int count = ::poll(fds, wake_read_ >= 0 ? 2 : 1, timeout_ms);
+    if (count > 0 && fds[0].revents != 0) return true;  // writable, or an error to see
+    if ((fds[1].revents & POLLIN) != 0) {
+      char drain[64];
+      while (::read(wake_read_, drain, sizeof drain) > 0) {
+      }
+    }
+    if (!stalled_ && (ending_signal != 0 || BreakRequested())) {
+      stalled_ = true;
+      return false;
+    }
+    if (count == 0) return false;  // the second is up
+  }
 }
 
 bool Terminal::WriteOut(std::string_view bytes) {
   if (gone_) return false;
   while (!bytes.empty()) {
+    if (!WaitWritable()) return false;
     const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written >= 0) {
       bytes.remove_prefix(static_cast<size_t>(written));
@@ -337,8 +367,12 @@ bool Terminal::WriteOut(std::string_view bytes) {
 }
 
 void Terminal::Write(std::string_view bytes) {
-  // A terminal that takes no more output is gone: the program ends as on a hang-up.
-  if (!WriteOut(bytes)) EndBySignal(SIGHUP);
+  if (WriteOut(bytes)) return;
+  // A terminal that takes no more output is gone: the program ends as on a hang-up. One
+  // that stalled is left as soon as a signal ends the program; after the break, the
+  // console's own ^C and end follow (each write then waits a second at most).
+  if (gone_) EndBySignal(SIGHUP);
+  if (ending_signal != 0) EndBySignal(ending_signal);
 }
 
 void Terminal::Present(const TextScreen& screen) {

@@ -91,8 +91,13 @@ class Terminal : public ConsoleDevice {
   void HandleSignals();
   void Suspend();
   void RepaintLast();
-  // All of `bytes` to the terminal; false once it takes no more (then it is gone_).
+  // All of `bytes` to the terminal; false once it takes no more (then it is gone_), or
+  // when a terminal that does not take them (stalled: its reader stopped reading) is left
+  // because an ending signal or the break came (then it is stalled_).
   bool WriteOut(std::string_view bytes);
+  // Waits until the terminal takes output. Without stalled_, as long as it takes, unless
+  // an ending signal or the break comes; with stalled_, a second at most. False: give up.
+  bool WaitWritable();
   // WriteOut, ending the program as on a hang-up when the terminal is gone.
   void Write(std::string_view bytes);
   [[noreturn]] void EndBySignal(int signal_number);
@@ -105,6 +110,7 @@ class Terminal : public ConsoleDevice {
   termios raw_settings_{};  // as set on entering raw mode
   bool raw_ = false;
   bool gone_ = false;
+  bool stalled_ = false;
   // The keyboard protocol: asked about once, with the first paint; pushed while raw once
   // the terminal has answered.
   bool keyboard_queried_ = false;

@@ -12,11 +12,14 @@ the demo and its exit code, so that each way out can be held against the termina
 it found.
 """
 
+import fcntl
 import os
 import pty
 import signal
+import struct
 import subprocess
 import sys
+import termios
 import time
 import unittest
 
@@ -347,6 +350,46 @@ class TerminalTest(harness.E2ETestCase):
         self.assertEqual(r.returncode, 1)
         self.assertEqual(r.stdout, b"")
         self.assertIn(b"must be a terminal", r.stderr)
+
+
+class StalledTerminalTest(harness.E2ETestCase):
+    """A terminal whose reader has stopped reading (a frozen emulator, a stalled link): the
+    program's writes wait for it, but neither SIGTERM nor the break is kept waiting."""
+
+    def test_sigterm_and_the_break_end_a_program_writing_to_a_stalled_terminal(self):
+        for way, code in (("SIGTERM", 128 + signal.SIGTERM), ("break", 255)):
+            with self.subTest(way):
+                self.copy_values_file()
+                pid, fd = pty.fork()
+                if pid == 0:
+                    try:
+                        os.chdir(self.tmp)
+                        os.execve(self.program("pelmora"), ["pelmora"],
+                                  dict(os.environ, TERM="xterm-256color"))
+                    finally:
+                        os._exit(127)
+                self.addCleanup(os.close, fd)
+                # Every resize repaints the whole screen; nothing is read, so the terminal's
+                # buffers fill and the program's write waits.
+                for i in range(60):
+                    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80 + i % 2, 0, 0))
+                    time.sleep(0.02)
+                if way == "SIGTERM":
+                    os.kill(pid, signal.SIGTERM)
+                else:
+                    os.write(fd, b"\x03")
+                deadline = time.monotonic() + 20
+                status = None
+                while status is None and time.monotonic() < deadline:
+                    done, status = os.waitpid(pid, os.WNOHANG)
+                    if not done:
+                        status = None
+                        time.sleep(0.05)
+                if status is None:
+                    os.kill(pid, signal.SIGKILL)
+                    os.waitpid(pid, 0)
+                    self.fail("still waiting on the stalled terminal after %s" % way)
+                self.assertEqual(os.waitstatus_to_exitcode(status), code)
 
 
 if __name__ == "__main__":
