@@ -142,7 +142,7 @@ void OnEndingSignal(int signal_number) {
   errno = saved_errno;
 }
 
-void OnFault(int signal_number) {
+void OnFault(int signal_number, siginfo_t* info, void* /*context*/) {
   RemovePendingFilesNow();
   if (fault_restore_raw != 0) {
     [[maybe_unused]] const ssize_t ignored =
@@ -150,21 +150,34 @@ void OnFault(int signal_number) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &fault_restore_settings);
     fault_restore_raw = 0;
   }
-  // Whoever had the signal before (the system's default, a sanitizer) gets it: raised
-  // now, it is delivered as this handler returns, or the fault simply happens again.
+  // Whoever had the signal before (the system's default, a sanitizer) gets it. A fault of
+  // the instruction itself happens again as this handler returns, with its own details
+  // for that handler; any other (sent by kill or abort, a trap, a refused system call,
+  // which would not happen again) is raised anew and delivered as this handler returns.
   ::sigaction(signal_number, &taken_actions[signal_number], nullptr);
-  ::raise(signal_number);
+  const bool happens_again =
+      info != nullptr && info->si_code > 0 &&
+      (signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
+       signal_number == SIGILL);
+  if (!happens_again) ::raise(signal_number);
 }
 
-void TakeOne(int signal_number, void (*handler)(int)) {
+// Takes `signal_number` for `handler` (or `fault_handler`, given the signal's details),
+// unless it is ignored from the start (nohup, a parent's choice): then it stays ignored.
+void TakeOne(int signal_number, void (*handler)(int),
+             void (*fault_handler)(int, siginfo_t*, void*) = nullptr) {
   if (signal_number <= 0 || signal_number >= NSIG) return;
   if (::sigaction(signal_number, nullptr, &taken_actions[signal_number]) != 0) return;
-  // Ignored from the start (nohup, a parent's choice): it stays ignored.
   if (taken_actions[signal_number].sa_handler == SIG_IGN) return;
   struct sigaction action {};
-  action.sa_handler = handler;
+  if (fault_handler != nullptr) {
+    action.sa_sigaction = fault_handler;
+    action.sa_flags = SA_SIGINFO;
+  } else {
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+  }
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
   if (::sigaction(signal_number, &action, nullptr) == 0) taken[signal_number] = true;
 }
 
@@ -176,7 +189,7 @@ void TakeEndingSignals() {
     TakeOne(signal_number, OnEndingSignal);
   }
 #endif
-  for (const int signal_number : kFaultSignals) TakeOne(signal_number, OnFault);
+  for (const int signal_number : kFaultSignals) TakeOne(signal_number, nullptr, OnFault);
   for (const int signal_number : kIgnoredSignals) TakeOne(signal_number, SIG_IGN);
 }
 
