@@ -31,6 +31,9 @@ class FakeTerminal:
         pid, fd = pty.fork()
         if pid == 0:  # the child: the program on the slave side
             try:
+                # The size is there before the program starts: set afterwards, it would
+                # come as a resize, and a resize repaints everything.
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
                 os.chdir(cwd)
                 env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8",
                            LC_ALL="C.UTF-8")
@@ -38,7 +41,6 @@ class FakeTerminal:
             finally:
                 os._exit(127)
         self.pid, self.fd = pid, fd
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
 
     def close(self):
         if self.exit_status is None:
