@@ -220,6 +220,12 @@ class TmuxError(RuntimeError):
     pass
 
 
+def asan_options(*settings):
+    """This environment's AddressSanitizer settings with `settings` added (a sanitizer
+    build reads them; any other build ignores them)."""
+    return ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", "")] + list(settings)))
+
+
 class Session:
     """One program running in its own tmux server, window WIDTH x HEIGHT."""
 
@@ -238,6 +244,14 @@ class Session:
         }
         if os.environ.get("TMPDIR"):
             self._client_env["TMPDIR"] = os.environ["TMPDIR"]
+        # A sanitizer build's settings (tools/ci-sanitizers) reach the program. Its leak
+        # check stops the process with ptrace, which a program that strace traces cannot
+        # take: leak checking is off for such a program, and only for it.
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "ASAN_SYMBOLIZER_PATH"):
+            if key in os.environ:
+                self._client_env[key] = os.environ[key]
+        if any(os.path.basename(arg) == "strace" for arg in self.argv):
+            self._client_env["ASAN_OPTIONS"] = asan_options("detect_leaks=0")
         self.alive = False
         self._socket_path = None
         try:

@@ -125,6 +125,10 @@ class CommandLineTest(harness.E2ETestCase):
             if re.match(r"\s*(\d+\s+)?(open|openat|openat2|creat)\(", call):
                 self.assertNotRegex(call, r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC",
                                     "a file was opened for writing: " + call)
+            # A refused call changed nothing (a sanitizer build's runtime makes sure that the
+            # folder of its reports exists).
+            if re.search(r"= -1 E[A-Z]+", call):
+                continue
             self.assertNotRegex(call, r"^\s*(\d+\s+)?(mkdir|rename|renameat2?|unlink|unlinkat|"
                                 r"truncate|ftruncate)\(", "a file was changed: " + call)
         self.assertEqual(os.listdir(self.tmp), [], "the folder stays as it was")

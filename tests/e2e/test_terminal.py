@@ -259,7 +259,13 @@ class TerminalTest(harness.E2ETestCase):
                 for name in ("before", "after", "rc", "release"):
                     if os.path.exists(os.path.join(self.tmp, name)):
                         os.unlink(os.path.join(self.tmp, name))
-                s = self.run_demo()
+                # A fault goes on to whoever had the signal before the program: in a
+                # sanitizer build the sanitizer, which would report this one sent from
+                # outside as a crash of its own.
+                before = ()
+                if sig == signal.SIGSEGV:
+                    before = ["env", "ASAN_OPTIONS=" + harness.asan_options("handle_segv=0")]
+                s = self.run_demo(before=before)
                 self.wait_menu(s)
                 os.kill(self.demo_pid(s), sig)
                 self.assertEndedRestored(s, code)
