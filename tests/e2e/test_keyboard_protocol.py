@@ -1,12 +1,11 @@
 """The progressive keyboard protocol on a fake terminal (a pty, no tmux): asked about with
 the first paint, pushed only when the terminal answers, popped on every way out; a reported
-Esc acts at once, a bare ESC after the 25 ms timeout.
+Esc acts at once, with no timer between it and the next key.
 """
 
 import os
 import re
 import signal
-import statistics
 import unittest
 
 import harness
@@ -47,17 +46,14 @@ class KeyboardProtocolTest(harness.E2ETestCase):
     def test_reported_esc_acts_without_the_timer(self):
         term = self.terminal(answer_query=True)
         term.wait_for(PUSH)
-        reported, bare = [], []
-        for _ in range(5):
-            reported.append(term.esc_to_question(ESC_REPORT))
-            bare.append(term.esc_to_question(b"\x1b"))
-        print("\nEsc to question: reported %.1f ms, bare %.1f ms (fastest of 5)" % (
-            min(reported) * 1000, min(bare) * 1000))
-        # A bare ESC can only be told from a sequence's start after the timeout.
-        self.assertGreaterEqual(min(bare), 0.025)
-        # The reported Esc needs no timer: faster than the bare one, measured side by side.
-        self.assertLess(min(reported), min(bare))
-        self.assertLess(statistics.median(reported), statistics.median(bare))
+        # The reported Esc and the answer to the question it opens come in one read. Only
+        # an Esc that needs no timer opens the question before the "y" is judged; a bare
+        # ESC followed at once by "y" would be Alt+Y. (The times themselves are the
+        # benchmark's: bench/esc_latency.py.)
+        start = len(term.out)
+        term.send(ESC_REPORT + b"y")
+        term.wait_for(b"Save all changes?", start)
+        self.assertIsNone(term.exit_status)
 
     def test_reported_ctrl_z_suspends_with_the_flags_popped_and_pushes_them_again(self):
         # The pty's program leads its own session, so the kernel does not stop it: the
