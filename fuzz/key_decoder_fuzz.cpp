@@ -50,7 +50,9 @@ std::vector<KeyBytes> WellFormedKeys() {
   keys.push_back({"\r\n", 2, false});
   keys.push_back({"\x1b", 1, false});  // Esc, once the timeout has passed
   for (int b = 0x20; b < 0x7F; ++b) {
-    if (b != '[' && b != 'O') keys.push_back({std::string("\x1b") + static_cast<char>(b), 2, false});
+    if (b != '[' && b != 'O') {
+      keys.push_back({std::string("\x1b") + static_cast<char>(b), 2, false});
+    }
   }
   keys.push_back({"\x1b\r", 2, false});
   keys.push_back({"\x1b\x7f", 2, false});
@@ -69,8 +71,8 @@ std::vector<KeyBytes> WellFormedKeys() {
       AddSequence(keys, std::string("O") + m + letter, true);
     }
   }
-  for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24,
-                      25, 26, 28, 29, 31, 32, 33, 34}) {
+  for (const int n : {1,  2,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15, 17,
+                      18, 19, 20, 21, 23, 24, 25, 26, 28, 29, 31, 32, 33, 34}) {
     const std::string number = "[" + std::to_string(n);
     for (const char final_byte : std::string("~^$@")) AddSequence(keys, number + final_byte, true);
     for (const char m : modifiers) AddSequence(keys, number + ";" + m + "~", true);
@@ -79,13 +81,17 @@ std::vector<KeyBytes> WellFormedKeys() {
     AddSequence(keys, std::string("[") + c, true);
     AddSequence(keys, std::string("O") + c, true);
   }
-  for (const char c : std::string("jklmnopqrstuvwxyXM")) AddSequence(keys, std::string("O") + c, true);
+  for (const char c : std::string("jklmnopqrstuvwxyXM")) {
+    AddSequence(keys, std::string("O") + c, true);
+  }
   AddSequence(keys, "[Z", true);
   for (const char c : std::string("ABCDE")) AddSequence(keys, std::string("[[") + c, false);
   // The keyboard protocol's key reports.
   for (const int code : {27, 13, 9, 127, 97, 65, 122, 32, 91, 233, 57399, 57414, 57417, 57426}) {
     AddSequence(keys, "[" + std::to_string(code) + "u", true);
-    for (const char m : modifiers) AddSequence(keys, "[" + std::to_string(code) + ";" + m + "u", true);
+    for (const char m : modifiers) {
+      AddSequence(keys, "[" + std::to_string(code) + ";" + m + "u", true);
+    }
   }
   // SGR mouse reports.
   for (const char* report : {"[<0;10;5M", "[<0;10;5m", "[<2;200;100M", "[<32;3;4M", "[<64;1;1M",
@@ -112,7 +118,9 @@ struct Outcome {
 
 void Fail(const char* what, const std::string& bytes) {
   std::fprintf(stderr, "key decoder: %s; key bytes:", what);
-  for (const char c : bytes) std::fprintf(stderr, " %02X", static_cast<unsigned>(static_cast<uint8_t>(c)));
+  for (const char c : bytes) {
+    std::fprintf(stderr, " %02X", static_cast<unsigned>(static_cast<uint8_t>(c)));
+  }
   std::fprintf(stderr, "\n");
   std::abort();
 }

@@ -47,7 +47,9 @@ const std::map<char32_t, uint8_t>& GlyphBytes() {
   static const std::map<char32_t, uint8_t> bytes = [] {
     std::map<char32_t, uint8_t> m;
     // Byte 0 and the blank share U+0020, which reads back as the blank.
-    for (int b = 0; b < 256; ++b) m[platform::Cp437ToUnicode(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
+    for (int b = 0; b < 256; ++b) {
+      m[platform::Cp437ToUnicode(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
+    }
     return m;
   }();
   return bytes;
@@ -187,7 +189,10 @@ class TerminalModel {
         if (column_ == 0) Fail("VPA where the column is unknown", out, at);
         MoveTo(column_, count(0), out, at);
         break;
-      case 'A': case 'B': case 'C': case 'D': {
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D': {
         if (column_ == 0 || row_ == 0) Fail("a relative move from an unknown place", out, at);
         const int n = count(0);
         const int dc = final_byte == 'C' ? n : final_byte == 'D' ? -n : 0;
@@ -196,7 +201,9 @@ class TerminalModel {
         break;
       }
       case 'J':
-        if (numbers.size() != 1 || numbers[0] != 2) Fail("an erase other than the whole display", out, at);
+        if (numbers.size() != 1 || numbers[0] != 2) {
+          Fail("an erase other than the whole display", out, at);
+        }
         for (Cell& cell : cells_) cell = Cell{true, ' ', SgrColors{39, colors_.bg, false}};
         column_ = row_ = 0;  // some terminals home the cursor, others do not
         break;
@@ -211,7 +218,9 @@ class TerminalModel {
   }
 
   void MoveTo(int column, int row, std::string_view out, size_t at) {
-    if (column < 1 || column > columns_ || row < 1 || row > rows_) Fail("a move off the terminal", out, at);
+    if (column < 1 || column > columns_ || row < 1 || row > rows_) {
+      Fail("a move off the terminal", out, at);
+    }
     column_ = column;
     row_ = row;
   }
@@ -247,13 +256,17 @@ void CheckShows(const TerminalModel& term, const TextScreen& screen,
     for (int column = 1; column <= platform::kScreenWidth; ++column) {
       const platform::Cell& want = screen.At(column, row);
       const TerminalModel::Cell& got = term.At(column, row);
-      auto where = [&] { return " at column " + std::to_string(column) + ", row " + std::to_string(row); };
+      auto where = [&] {
+        return " at column " + std::to_string(column) + ", row " + std::to_string(row);
+      };
       if (!got.known) Fail("a cell never painted" + where(), out, out.size());
       if (got.byte != (want.ch == 0 ? ' ' : want.ch)) {
         Fail("glyph " + std::to_string(got.byte) + " for byte " + std::to_string(want.ch) + where(),
              out, out.size());
       }
-      if (!(got.colors == platform::SgrFor(want.attr, options))) Fail("wrong colours" + where(), out, out.size());
+      if (!(got.colors == platform::SgrFor(want.attr, options))) {
+        Fail("wrong colours" + where(), out, out.size());
+      }
     }
   }
   if (term.column() != screen.cursor_column() || term.row() != screen.cursor_row()) {
@@ -280,11 +293,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange<int>(0, 13)) {
       case 0:
-        screen.SetWindow(in.ConsumeIntegralInRange<int>(0, 82), in.ConsumeIntegralInRange<int>(0, 27),
-                         in.ConsumeIntegralInRange<int>(0, 82), in.ConsumeIntegralInRange<int>(0, 27));
+        screen.SetWindow(
+            in.ConsumeIntegralInRange<int>(0, 82), in.ConsumeIntegralInRange<int>(0, 27),
+            in.ConsumeIntegralInRange<int>(0, 82), in.ConsumeIntegralInRange<int>(0, 27));
         break;
       case 1:
-        screen.SetColors(in.ConsumeIntegralInRange<int>(0, 15), in.ConsumeIntegralInRange<int>(0, 7));
+        screen.SetColors(in.ConsumeIntegralInRange<int>(0, 15),
+                         in.ConsumeIntegralInRange<int>(0, 7));
         break;
       case 2:
         screen.ClearWindow();
@@ -312,8 +327,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 7: {
         // Mostly a terminal large enough, sometimes one too small for the screen.
         const bool small = in.ConsumeIntegralInRange<int>(0, 3) == 0;
-        const int columns = small ? in.ConsumeIntegralInRange<int>(1, 90) : in.ConsumeIntegralInRange<int>(80, 220);
-        const int rows = small ? in.ConsumeIntegralInRange<int>(1, 30) : in.ConsumeIntegralInRange<int>(25, 90);
+        const int columns =
+            small ? in.ConsumeIntegralInRange<int>(1, 90) : in.ConsumeIntegralInRange<int>(80, 220);
+        const int rows =
+            small ? in.ConsumeIntegralInRange<int>(1, 30) : in.ConsumeIntegralInRange<int>(25, 90);
         renderer.SetTerminalSize(columns, rows);
         term.Resize(columns, rows);
         break;
@@ -328,7 +345,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        out);
         term.Feed(out);
         if (renderer.Shown()) {
-          if (!(term.colors() == SgrColors{})) Fail("colours not reset on leaving", out, out.size());
+          if (!(term.colors() == SgrColors{})) {
+            Fail("colours not reset on leaving", out, out.size());
+          }
           if (term.visible() != 1) Fail("the cursor hidden on leaving", out, out.size());
         }
         break;

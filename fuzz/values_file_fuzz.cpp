@@ -48,7 +48,9 @@ const std::string& WorkFolder() {
 }
 
 void RemoveWorkFolder() {
-  for (const char* name : {"pelmora.val", "user.con"}) ::unlink((WorkFolder() + "/" + name).c_str());
+  for (const char* name : {"pelmora.val", "user.con"}) {
+    ::unlink((WorkFolder() + "/" + name).c_str());
+  }
   ::rmdir(WorkFolder().c_str());
 }
 
@@ -72,14 +74,17 @@ std::string ReadAll(const std::string& path) {
   if (fd < 0) return content;
   char buffer[4096];
   ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+    content.append(buffer, static_cast<size_t>(n));
+  }
   ::close(fd);
   return content;
 }
 
 void WriteAll(const std::string& path, std::string_view content) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+  if (fd < 0 ||
+      ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
     Fail("cannot write " + path);
   }
   ::close(fd);
@@ -101,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kRecord) Fail("a short values file was loaded");
     editor::SaveAll(table, folder);
   } catch (const platform::ProgramEnded& ended) {
-    if (size >= kRecord) Fail("a whole record ended the program with " + std::to_string(ended.exit_code));
+    if (size >= kRecord) {
+      Fail("a whole record ended the program with " + std::to_string(ended.exit_code));
+    }
     if (ended.exit_code != platform::kReadPastEnd) {
       Fail("a short values file ended the program with " + std::to_string(ended.exit_code));
     }
