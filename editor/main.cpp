@@ -15,6 +15,7 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/program_path.h"
 #include "platform/terminal.h"
 #include "scripts/game_version.h"
 
@@ -55,9 +56,8 @@ std::string* missing_values_file = nullptr;
 // where this build installs it; the one this build made.
 std::vector<std::filesystem::path> FactoryValuesPlaces() {
   std::vector<std::filesystem::path> places;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
+  const std::filesystem::path program = platform::ProgramPath();
+  if (!program.empty()) {
     places.push_back(
         (program.parent_path() / PELMORA_FACTORY_VALUES_FROM_PROGRAM).lexically_normal());
   }

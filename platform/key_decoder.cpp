@@ -645,4 +645,13 @@ bool KeyDecoder::TakeBreak() {
   return was;
 }
 
+uint8_t ExtendedScanCode(uint8_t plain_scan, bool shift, bool ctrl, bool alt) {
+  for (size_t key = 0; key < kKeyCodes.size(); ++key) {
+    if (kKeyCodes[key].plain == plain_scan) {
+      return ScanFor(static_cast<Key>(key), Modifiers{shift, ctrl, alt});
+    }
+  }
+  return 0;
+}
+
 }  // namespace platform

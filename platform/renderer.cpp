@@ -93,6 +93,14 @@ SgrColors SgrFor(uint8_t attr, const RenderOptions& options) {
 
 std::string_view GlyphUtf8(uint8_t ch) { return Cp437Utf8(ch); }
 
+std::vector<std::string> SizeNoticeLines(std::string_view program, int columns, int rows) {
+  const std::string text = std::string(program) + " needs a terminal of at least " +
+                           std::to_string(kScreenWidth) + " x " +
+                           std::to_string(kScreenHeight) + "; this one is " +
+                           std::to_string(columns) + " x " + std::to_string(rows) + ".";
+  return WrapWords(text, columns < 1 ? 1 : columns);
+}
+
 Renderer::Renderer(RenderOptions options) : options_(std::move(options)) {}
 
 void Renderer::SetTerminalSize(int columns, int rows) {
@@ -162,11 +170,7 @@ void Renderer::ShowNotice(std::string& out) {
   if (notice_columns_ == columns_ && notice_rows_ == rows_) return;
   SetCursorVisible(false, out);
   ClearTerminal(out);
-  const std::string text = options_.program + " needs a terminal of at least " +
-                           std::to_string(kScreenWidth) + " x " +
-                           std::to_string(kScreenHeight) + "; this one is " +
-                           std::to_string(columns_) + " x " + std::to_string(rows_) + ".";
-  const std::vector<std::string> lines = WrapWords(text, columns_ < 1 ? 1 : columns_);
+  const std::vector<std::string> lines = SizeNoticeLines(options_.program, columns_, rows_);
   int row = 1;
   for (const std::string& line : lines) {
     if (row > rows_) break;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text_screen.h"
 
@@ -43,6 +44,10 @@ SgrColors SgrFor(uint8_t attr, const RenderOptions& options);
 // 27 is U+2190, 127 is U+2302), and 0 is a blank, so no byte of a text can ever reach the
 // terminal as a control code.
 std::string_view GlyphUtf8(uint8_t ch);
+
+// The notice shown instead of the screen on a terminal of `columns` x `rows`, smaller than
+// the screen: its lines, broken at blanks to fit the width.
+std::vector<std::string> SizeNoticeLines(std::string_view program, int columns, int rows);
 
 class Renderer {
  public:

@@ -1,9 +1,13 @@
 // The real console on a POSIX terminal: raw mode entered lazily and restored on every way
 // out, the TextScreen shown by sending only the cells that changed (ECMA-48/xterm
-// sequences, code page 437 as UTF-8), keys through the KeyDecoder.
+// sequences, code page 437 as UTF-8), keys through the KeyDecoder. On Windows
+// (terminal_win.cpp) the same Terminal is the console: cells written with their attributes,
+// key events read with their scan codes (key_record.h), Ctrl+C from the console's handler.
 #pragma once
 
+#ifndef _WIN32
 #include <termios.h>
+#endif
 
 #include <chrono>
 #include <memory>
@@ -106,8 +110,14 @@ class Terminal : public ConsoleDevice {
   KeyDecoder decoder_;
   std::optional<TextScreen> last_screen_;
   std::chrono::steady_clock::time_point last_byte_time_;
+#ifdef _WIN32
+  // The Windows console (terminal_win.cpp): its handles and what was found in it.
+  struct WindowsConsole;
+  std::unique_ptr<WindowsConsole> console_;
+#else
   termios saved_{};         // as found, put back on every way out
   termios raw_settings_{};  // as set on entering raw mode
+#endif
   bool raw_ = false;
   bool gone_ = false;
   bool stalled_ = false;

@@ -346,6 +346,10 @@ class SetupViewerTest(EditorTestCase):
         ("      Weapon Settings 2     ", "\u2550" * 5 + " PgUp "),
     ]
 
+    def assert_parked_cursor(self, rows, grid, col, row):
+        """The cell of the parked cursor: a blank, grey on grey."""
+        self.assertEqual(look(rows, grid, col, row), (None, ansi(7)))
+
     def assert_page(self, s, page):
         title, indicator = self.PAGES[page - 1]
         rows = s.wait_for_text(title[1:].rstrip(), row=3)
@@ -355,7 +359,7 @@ class SetupViewerTest(EditorTestCase):
         self.assertEqual(text_at(rows, 49, 23, 12), indicator + "\u255d")
         grid = s.colors()
         self.assertEqual(cell(grid, 40, 3), (ansi(11), ansi(0)))
-        self.assertEqual(look(rows, grid, 31, 3), (None, ansi(7)))  # the parked cursor
+        self.assert_parked_cursor(rows, grid, 31, 3)
         for col in range(49, 60):
             colors = BLACK_ON_GREY if rows[22][col - 1] == "\u2550" else WHITE_ON_GREY
             self.assertEqual(look(rows, grid, col, 23), expect(rows, col, 23, colors),

@@ -4,7 +4,33 @@
 
 #include <cerrno>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace testing_support {
+namespace {
+
+// A failure's reason where the files layer reads it: errno, and on Windows the system's
+// own error code as well.
+void SetError(int err) {
+  errno = err;
+#ifdef _WIN32
+  DWORD code = ERROR_GEN_FAILURE;
+  switch (err) {
+    case ENOENT: code = ERROR_FILE_NOT_FOUND; break;
+    case EACCES: code = ERROR_ACCESS_DENIED; break;
+    case EROFS: code = ERROR_WRITE_PROTECT; break;
+    case ENOSPC: code = ERROR_DISK_FULL; break;
+    case ENXIO: code = ERROR_NOT_READY; break;
+    case EIO: code = ERROR_IO_DEVICE; break;
+    default: break;
+  }
+  SetLastError(code);
+#endif
+}
+
+}  // namespace
 
 void FaultFileSystem::FailCall(Call call, int nth, int err, bool and_after,
                                std::string path_part) {
@@ -42,7 +68,7 @@ std::string FaultFileSystem::PathOf(int fd) const {
 
 int FaultFileSystem::Open(const std::string& path, int flags, mode_t mode) {
   if (const Fault* fault = Match(Call::kOpen, path)) {
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   const int fd = base_->Open(path, flags, mode);
@@ -52,7 +78,7 @@ int FaultFileSystem::Open(const std::string& path, int flags, mode_t mode) {
 
 ssize_t FaultFileSystem::Read(int fd, void* buffer, size_t size) {
   if (const Fault* fault = Match(Call::kRead, PathOf(fd))) {
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   return base_->Read(fd, buffer, size);
@@ -61,7 +87,7 @@ ssize_t FaultFileSystem::Read(int fd, void* buffer, size_t size) {
 ssize_t FaultFileSystem::Write(int fd, const void* buffer, size_t size) {
   if (const Fault* fault = Match(Call::kWrite, PathOf(fd))) {
     if (fault->err != 0) {
-      errno = fault->err;
+      SetError(fault->err);
       return -1;
     }
     return base_->Write(fd, buffer, fault->stored < size ? fault->stored : size);
@@ -71,7 +97,7 @@ ssize_t FaultFileSystem::Write(int fd, const void* buffer, size_t size) {
 
 int FaultFileSystem::Fsync(int fd) {
   if (const Fault* fault = Match(Call::kFsync, PathOf(fd))) {
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   return base_->Fsync(fd);
@@ -83,7 +109,7 @@ int FaultFileSystem::Close(int fd) {
   if (const Fault* fault = Match(Call::kClose, path)) {
     // The descriptor is gone all the same, as close(2) leaves it after an error.
     base_->Close(fd);
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   return base_->Close(fd);
@@ -91,7 +117,7 @@ int FaultFileSystem::Close(int fd) {
 
 int FaultFileSystem::Rename(const std::string& from, const std::string& to) {
   if (const Fault* fault = Match(Call::kRename, from, to)) {
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   return base_->Rename(from, to);
@@ -99,7 +125,7 @@ int FaultFileSystem::Rename(const std::string& from, const std::string& to) {
 
 int FaultFileSystem::Unlink(const std::string& path) {
   if (const Fault* fault = Match(Call::kUnlink, path)) {
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   return base_->Unlink(path);
@@ -107,7 +133,7 @@ int FaultFileSystem::Unlink(const std::string& path) {
 
 int FaultFileSystem::Fchmod(int fd, mode_t mode) {
   if (const Fault* fault = Match(Call::kFchmod, PathOf(fd))) {
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   return base_->Fchmod(fd, mode);
@@ -115,7 +141,7 @@ int FaultFileSystem::Fchmod(int fd, mode_t mode) {
 
 int FaultFileSystem::Fstat(int fd, struct stat* status) {
   if (const Fault* fault = Match(Call::kFstat, PathOf(fd))) {
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   return base_->Fstat(fd, status);

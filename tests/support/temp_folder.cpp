@@ -2,22 +2,30 @@
 
 #include "tests/support/temp_folder.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 namespace testing_support {
 
 TempFolder::TempFolder() {
-  char name[] = "/tmp/pelmora-test-XXXXXX";
-  if (::mkdtemp(name) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  // A new name in the system's folder for temporary files (/tmp), made by this call alone.
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pelmora-test-%08x", static_cast<unsigned>(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      path_ = (base / name).string();
+      return;
+    }
+    if (error) throw std::system_error(error, "create_directory");
   }
-  path_ = name;
+  throw std::system_error(std::make_error_code(std::errc::file_exists), "create_directory");
 }
 
 TempFolder::~TempFolder() {

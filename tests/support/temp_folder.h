@@ -11,8 +11,9 @@
 
 namespace testing_support {
 
-// A fresh folder under /tmp, removed with everything in it when the object goes. A folder
-// that cannot be made throws, so that no test writes beside /tmp by mistake.
+// A fresh folder in the system's folder for temporary files (/tmp), removed with everything
+// in it when the object goes. A folder that cannot be made throws, so that no test writes
+// beside it by mistake.
 class TempFolder {
  public:
   TempFolder();

@@ -1,0 +1,118 @@
+// Windows console key events to DOS key codes (see key_record.h).
+
+#include "platform/key_record.h"
+
+#include <optional>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+
+namespace platform {
+namespace {
+
+// Virtual key codes of the keys the BIOS gave extended codes for.
+constexpr uint16_t kVkBackspace = 0x08;
+constexpr uint16_t kVkTab = 0x09;
+constexpr uint16_t kVkEnter = 0x0D;
+constexpr uint16_t kVkEscape = 0x1B;
+constexpr uint16_t kVkPageUp = 0x21;
+constexpr uint16_t kVkPageDown = 0x22;
+constexpr uint16_t kVkEnd = 0x23;
+constexpr uint16_t kVkHome = 0x24;
+constexpr uint16_t kVkLeft = 0x25;
+constexpr uint16_t kVkUp = 0x26;
+constexpr uint16_t kVkRight = 0x27;
+constexpr uint16_t kVkDown = 0x28;
+constexpr uint16_t kVkInsert = 0x2D;
+constexpr uint16_t kVkDelete = 0x2E;
+constexpr uint16_t kVkF1 = 0x70;
+constexpr uint16_t kVkF10 = 0x79;
+constexpr uint16_t kVkF11 = 0x7A;
+constexpr uint16_t kVkF12 = 0x7B;
+constexpr uint16_t kVkC = 0x43;
+
+// The plain BIOS scan code of a navigation or function key; nothing for other keys. Taken
+// from the virtual key, which every console fills in, rather than from the scan code,
+// which some leave 0.
+std::optional<uint8_t> PlainScan(uint16_t virtual_key) {
+  switch (virtual_key) {
+    case kVkHome: return 71;
+    case kVkUp: return 72;
+    case kVkPageUp: return 73;
+    case kVkLeft: return 75;
+    case kVkRight: return 77;
+    case kVkEnd: return 79;
+    case kVkDown: return 80;
+    case kVkPageDown: return 81;
+    case kVkInsert: return 82;
+    case kVkDelete: return 83;
+    case kVkF11: return 133;
+    case kVkF12: return 134;
+    default: break;
+  }
+  if (virtual_key >= kVkF1 && virtual_key <= kVkF10) {
+    return static_cast<uint8_t>(59 + (virtual_key - kVkF1));
+  }
+  return std::nullopt;
+}
+
+// The character of a typing key that some consoles deliver without one (wine's gives Esc
+// as its virtual key alone).
+char16_t ControlCharacter(uint16_t virtual_key) {
+  switch (virtual_key) {
+    case kVkBackspace: return 8;
+    case kVkTab: return 9;
+    case kVkEnter: return 13;
+    case kVkEscape: return 27;
+    default: return 0;
+  }
+}
+
+// The BIOS code of Alt with a typing key: the top row's digits, '-' and '=' (scan codes
+// 2 to 13) are 120 to 131, every other key its own scan code (Alt+A 30, Alt+Enter 28).
+uint8_t AltScan(uint16_t scan_code) {
+  if (scan_code >= 2 && scan_code <= 13) return static_cast<uint8_t>(scan_code + 118);
+  return static_cast<uint8_t>(scan_code);
+}
+
+}  // namespace
+
+DosKeyCodes DosCodesForKeyEvent(const ConsoleKeyEvent& event) {
+  DosKeyCodes result;
+  if (!event.key_down) return result;
+  const bool shift = (event.control_keys & control_keys::kShift) != 0;
+  const bool ctrl =
+      (event.control_keys & (control_keys::kLeftCtrl | control_keys::kRightCtrl)) != 0;
+  const bool alt =
+      (event.control_keys & (control_keys::kLeftAlt | control_keys::kRightAlt)) != 0;
+
+  if (event.character == 3 || (ctrl && !alt && event.virtual_key == kVkC)) {
+    result.break_key = true;
+    return result;
+  }
+
+  const char16_t character =
+      event.character != 0 ? event.character : ControlCharacter(event.virtual_key);
+  std::vector<uint8_t> one;  // the codes of a single press
+  if (const std::optional<uint8_t> plain = PlainScan(event.virtual_key)) {
+    one = {0, ExtendedScanCode(*plain, shift, ctrl, alt)};
+  } else if (event.virtual_key == kVkTab && shift && !ctrl && !alt) {
+    one = {0, 15};  // Shift+Tab
+  } else if (character != 0) {
+    // Ctrl with Alt typing a character is AltGr: the character is what counts.
+    if (alt && !ctrl && character != u' ') {
+      const uint8_t scan = AltScan(event.scan_code);
+      if (scan != 0) one = {0, scan};
+    } else if (character < 0x80) {
+      one = {static_cast<uint8_t>(character)};
+    } else if (const std::optional<uint8_t> byte = UnicodeToCp437(character)) {
+      one = {*byte};
+    }
+  }
+  for (int i = 0; i < (event.repeat_count > 0 ? event.repeat_count : 1); ++i) {
+    result.codes.insert(result.codes.end(), one.begin(), one.end());
+  }
+  return result;
+}
+
+}  // namespace platform

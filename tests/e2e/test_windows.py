@@ -1,0 +1,140 @@
+"""The Windows programs end to end: pelmora.exe and restock.exe under wine in tmux.
+
+The end-to-end tests of the Linux programs run here again, unchanged, on the Windows
+programs: the same screens and colours, keys, files, error numbers and exit codes. Left
+out are only those that test what is POSIX alone (signals, a resize, a process held in a
+system call by strace, an install, a run under another user id), and those that look for
+the terminal's default colours, which wine's console gives to attribute 07 too (see
+wine_harness). The Windows cases follow: the console's own size notice, a read-only file,
+a full disk, the factory values file beside the program.
+
+Run by tools/test-windows with a Windows build folder as PELMORA_BUILD_DIR.
+"""
+
+import os
+import re
+import subprocess
+import unittest
+
+import harness
+import test_editor
+import test_restock
+import test_value_editing
+from wine_harness import WineSession, WineTestCase
+
+
+class WindowsMainScreenTest(WineTestCase, test_editor.MainScreenTest):
+    pass
+
+
+class WindowsLeavingTest(WineTestCase, test_editor.LeavingTest):
+    pass
+
+
+class WindowsSetupViewerTest(WineTestCase, test_editor.SetupViewerTest):
+
+    def assert_parked_cursor(self, rows, grid, col, row):
+        # Grey on grey after a foreground of 7: wine does not repeat the background, so
+        # only the character is the console's (see wine_harness).
+        self.assertEqual(rows[row - 1][col - 1], " ")
+
+
+class WindowsInfoScreensTest(WineTestCase, test_editor.InfoScreensTest):
+    pass
+
+
+class WindowsBreakTest(WineTestCase, test_editor.BreakTest):
+    pass
+
+
+class WindowsValueEditingTest(WineTestCase, test_value_editing.ValueEditingTest):
+    pass
+
+
+class WindowsRestockTest(WineTestCase, test_restock.RestockTest):
+    # Held in POSIX system calls by strace, or run as another user: not under wine.
+    test_dots_show_while_the_file_is_written = None
+    test_break_key_while_a_file_is_written = None
+    test_access_denied_ends_at_the_first_dot = None
+
+    def test_three_yes_typed_at_once(self):
+        s = self.start_restock()
+        s.send_text("yyy")
+        self.assertFinished(s, "YYY")
+        for name in test_restock.FIGURES:
+            self.assertStockFile(name)
+        self.assertEqual(sorted(os.listdir(self.tmp)), sorted(test_restock.FIGURES))
+        # No colours set: light grey on black everywhere, the console's own colours.
+        self.assertEqual({cell for row in s.colors() for cell in row},
+                         {(harness.ansi_from_dos(7), harness.ansi_from_dos(0))})
+
+    def test_read_only_file_or_directory_in_the_way_is_refused_with_5(self):
+        # A file without write permission is one with the read-only attribute for wine: it
+        # is refused although the tests run as root.
+        old = b"old user.con\r\n"
+
+        def read_only_file(folder):
+            path = os.path.join(folder, "USER.CON")
+            with open(path, "wb") as f:
+                f.write(old)
+            os.chmod(path, 0o444)
+
+        def directory_in_the_way(folder):
+            os.mkdir(os.path.join(folder, "USER.CON"))
+
+        for case, setup in [("read-only", read_only_file), ("directory", directory_in_the_way)]:
+            with self.subTest(case):
+                folder = self.path(case)
+                os.mkdir(folder)
+                setup(folder)
+                s = self.start_restock(cwd=folder)
+                s.send_keys("y")
+                self.assertEqual(s.wait_exit(timeout=20), 5)
+                rows = s.screen()
+                self.assertEqual(rows[0].rstrip(), test_restock.answered(1, "Y"))
+                self.assertRegex(rows[1].rstrip(), "^" + re.escape("Reseting USER.CON.")
+                                 + test_restock.REPORT % 5 + "$")
+                self.assertEqual([r.strip() for r in rows[2:]], [""] * 23)
+                self.assertEqual(os.listdir(folder), ["USER.CON"])
+                target = os.path.join(folder, "USER.CON")
+                if case == "directory":
+                    self.assertEqual(os.listdir(target), [])
+                else:
+                    self.assertEqual(harness.read_bytes(target), old)
+
+
+class WindowsConsoleTest(WineTestCase):
+
+    def test_a_small_console_gets_the_size_notice_and_keys_wait(self):
+        values = self.copy_values_file()
+        argv = ["wine", self.program("pelmora")]
+        s = WineSession(argv, self.tmp, env=self.wine_env, width=60, height=20)
+        self.addCleanup(s.kill)
+        text = "pelmora needs a terminal of at least 80 x 25; this one is 60 x 20."
+        s.wait_for(lambda x: text in "".join(r.rstrip() + " " for r in x.screen()),
+                   what="the size notice")
+        s.send_keys("Escape")  # waits: nothing happens while the console is too small
+        s.wait_stable()
+        self.assertNotIn("Are You Sure", s.screen_text())
+        self.assertIsNone(s.exit_code())
+        self.assertTrue(os.path.isfile(values))
+
+    def test_missing_values_file_names_the_one_beside_the_program(self):
+        s = self.start("pelmora")
+        self.assertEqual(s.wait_exit(), 2)
+        rows = s.screen()
+        self.assertRegex(rows[0].rstrip(), r"^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+        m = re.search(r"pelmora: copy the factory values file (.+?) into this folder",
+                      "".join(rows[1:]))
+        self.assertIsNotNone(m, "no hint:\n" + "\n".join(rows))
+        # A Windows path of wine's drive Z:, which is the root of the Linux file system.
+        named = m.group(1)
+        self.assertRegex(named, r"^[Zz]:\\")
+        path = named[2:].replace("\\", "/")
+        self.assertEqual(os.path.realpath(path),
+                         os.path.realpath(os.path.join(self.build_dir, "pelmora.val")))
+        self.assertEqual(os.listdir(self.tmp), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
