@@ -41,4 +41,14 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebStaging.cmake)
 set(CPACK_PELMORA_COPYRIGHT ${PROJECT_SOURCE_DIR}/doc/copyright)
 string(TIMESTAMP CPACK_PELMORA_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
+# Windows: `cpack -G ZIP` in a Windows build folder (tools/build-windows makes one) gives
+# pelmora-<version>-win64.zip holding, at its top, pelmora.exe, restock.exe, the factory
+# pelmora.val and README.txt on how to use them in the game folder.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/windows-readme.txt DESTINATION . RENAME README.txt)
+endif()
+
 include(CPack)

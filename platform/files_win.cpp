@@ -103,6 +103,20 @@ class RealFileSystem final : public FileSystem {
   // The file's attributes, not POSIX permission bits, carry its read-only flag: the
   // replacement takes them over by name (see OutputFile::Close).
   int Fchmod(int /*fd*/, mode_t /*mode*/) override { return 0; }
+  int Reserve(int fd, off_t size) override {
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = size;
+    return SetFileInformationByHandle(HandleOf(fd), FileAllocationInfo, &allocation,
+                                      sizeof allocation)
+               ? 0
+               : -1;
+  }
+  int Truncate(int fd, off_t size) override {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    return SetFileInformationByHandle(HandleOf(fd), FileEndOfFileInfo, &end, sizeof end) ? 0
+                                                                                          : -1;
+  }
   int Fstat(int fd, struct stat* status) override {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(HandleOf(fd), &info)) return -1;
@@ -141,8 +155,18 @@ int LastDosError(IoDirection direction) { return DosErrorFromWindowsError(LastEr
 
 }  // namespace
 
-// The base class's own Fstat: nothing to ask without a Win32 handle.
+// The base class's own calls: nothing to ask without a Win32 handle.
 int FileSystem::Fstat(int /*fd*/, struct stat* /*status*/) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return -1;
+}
+
+int FileSystem::Reserve(int /*fd*/, off_t /*size*/) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return -1;
+}
+
+int FileSystem::Truncate(int /*fd*/, off_t /*size*/) {
   SetLastError(ERROR_NOT_SUPPORTED);
   return -1;
 }

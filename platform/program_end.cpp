@@ -77,6 +77,14 @@ void SetEndHook(EndHook hook) { State().hook = std::move(hook); }
 namespace {
 
 // Holds every signal off while alive: the pending list is never seen half changed.
+#ifdef _WIN32
+// Windows has no signals to hold: its console's control handler runs on a thread of its
+// own and only sets the break flag.
+class SignalsHeld {
+ public:
+  SignalsHeld() {}  // (user-provided: a held scope is no unused variable)
+};
+#else
 class SignalsHeld {
  public:
   SignalsHeld() {
@@ -91,6 +99,7 @@ class SignalsHeld {
  private:
   sigset_t saved_;
 };
+#endif
 
 // Runs everything an end does before the process goes: pending files removed, the end
 // hook run; while tests capture the end, throws ProgramEnded{exit_code}.
@@ -154,6 +163,7 @@ void EndProgram(int exit_code) {
 void EndProgramBySignal(int signal_number) {
   FinishEnd(128 + signal_number);
   std::fflush(stdout);
+#ifndef _WIN32
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -163,6 +173,7 @@ void EndProgramBySignal(int signal_number) {
   sigaddset(&only, signal_number);
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal_number);
+#endif
   // A signal whose default is not to end the program: end as a shell reports the signal.
   ::_exit(128 + signal_number);
 }
