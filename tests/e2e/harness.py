@@ -229,6 +229,9 @@ def asan_options(*settings):
 class Session:
     """One program running in its own tmux server, window WIDTH x HEIGHT."""
 
+    # The program runs under the drain wrapper (above); a subclass may run it bare.
+    DRAIN = True
+
     def __init__(self, argv, cwd, env=None, width=WIDTH, height=HEIGHT, term=None):
         self.socket = "pelmora-e2e-%d-%d-%s" % (os.getpid(), next(_counter),
                                                 uuid.uuid4().hex[:8])
@@ -280,8 +283,8 @@ class Session:
                "-c", cwd, "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8"]
         for key, value in (env or {}).items():
             new += ["-e", "%s=%s" % (key, value)]
-        new.append(" ".join(_shell_quote(a) for a in
-                            ["exec", sys.executable, "-c", _DRAIN_WRAPPER] + self.argv))
+        wrapper = [sys.executable, "-c", _DRAIN_WRAPPER] if self.DRAIN else []
+        new.append(" ".join(_shell_quote(a) for a in ["exec"] + wrapper + self.argv))
         self.tmux(*new)
         pid, self._socket_path = self.display("#{pid} #{socket_path}").split(" ", 1)
         self._server_pid = int(pid)

@@ -440,6 +440,10 @@ class SetupViewerTest(EditorTestCase):
 
 class InfoScreensTest(EditorTestCase):
 
+    def assert_title_cell(self, s, col, row):
+        """A letter of a box's title: white on grey."""
+        self.assertEqual(cell(s.colors(), col, row), WHITE_ON_GREY)
+
     def test_chart_notes_and_chart_again(self):
         s = self.start_editor()
         self.choose(s, 7)
@@ -450,7 +454,7 @@ class InfoScreensTest(EditorTestCase):
                          "     Boot Amount: 100          Recon Car: 250 ")
         self.assertEqual(text_at(rows, 24, 21, 22), " Tripbomb Radius: 3800")
         self.assertEqual(text_at(rows, 35, 22, 26), " Press <F1> for UDC Notes ")
-        self.assertEqual(cell(s.colors(), 45, 3), WHITE_ON_GREY)
+        self.assert_title_cell(s, 45, 3)
         chart = rows
         s.press("x", "Up")  # nothing happens
         s.press("F1")

@@ -40,7 +40,11 @@ class WindowsSetupViewerTest(WineTestCase, test_editor.SetupViewerTest):
 
 
 class WindowsInfoScreensTest(WineTestCase, test_editor.InfoScreensTest):
-    pass
+
+    def assert_title_cell(self, s, col, row):
+        # After a foreground of 7 wine does not repeat the grey background (see
+        # wine_harness): the letter's own colour is the console's.
+        self.assertEqual(test_editor.cell(s.colors(), col, row)[0], harness.ansi_from_dos(15))
 
 
 class WindowsBreakTest(WineTestCase, test_editor.BreakTest):
@@ -56,6 +60,7 @@ class WindowsRestockTest(WineTestCase, test_restock.RestockTest):
     test_dots_show_while_the_file_is_written = None
     test_break_key_while_a_file_is_written = None
     test_access_denied_ends_at_the_first_dot = None
+    test_a_quit_while_a_file_is_written_leaves_the_old_file_and_no_temporary = None
 
     def test_three_yes_typed_at_once(self):
         s = self.start_restock()

@@ -30,6 +30,11 @@ _WINE_KEYS = {"Home": "\x1b[H", "End": "\x1b[F"}
 class WineSession(harness.Session):
     """A harness session whose program runs under wine."""
 
+    # Without the drain wrapper: wine's console process outlives the program and goes on
+    # reading the terminal, so it would take (and echo) the wrapper's cursor report. It
+    # holds the terminal open until it has written everything itself.
+    DRAIN = False
+
     def colors(self, with_attrs=False):
         grid = super().colors(with_attrs)
         return [[_console_color(c) for c in row] for row in grid]
