@@ -11,10 +11,11 @@ a full disk, the factory values file beside the program.
 Run by tools/test-windows with a Windows build folder as PELMORA_BUILD_DIR.
 """
 
+import glob
 import os
 import re
-import subprocess
 import unittest
+import zipfile
 
 import harness
 import test_editor
@@ -139,6 +140,47 @@ class WindowsConsoleTest(WineTestCase):
         self.assertEqual(os.path.realpath(path),
                          os.path.realpath(os.path.join(self.build_dir, "pelmora.val")))
         self.assertEqual(os.listdir(self.tmp), [])
+
+
+class ReleaseArchiveTest(WineTestCase):
+
+    def test_archive_unpacks_to_two_programs_that_run_in_a_game_folder(self):
+        archives = glob.glob(os.path.join(self.build_dir, "pelmora-*-win64.zip"))
+        if not archives:
+            self.skipTest("no release archive in %s (cpack -G ZIP there makes it; "
+                          "tools/build-windows does)" % self.build_dir)
+        with zipfile.ZipFile(archives[0]) as archive:
+            self.assertEqual(sorted(archive.namelist()),
+                             ["README.txt", "pelmora.exe", "pelmora.val", "restock.exe"])
+            archive.extractall(self.tmp)
+        self.assertBytesEqual(harness.read_bytes(os.path.join(self.tmp, "pelmora.val")),
+                              harness.read_bytes(self.values_file), "pelmora.val")
+        # The game folder holds the three files, as the archive's README.txt says.
+        game = os.path.join(self.tmp, "DUKE3D")
+        os.mkdir(game)
+        for name in ["pelmora.exe", "restock.exe", "pelmora.val"]:
+            os.rename(os.path.join(self.tmp, name), os.path.join(game, name))
+        with open(os.path.join(game, "USER.CON"), "wb") as f:
+            f.write(b"the game's own user.con\r\n")
+        env = dict(self.wine_env)
+        s = WineSession(["wine", os.path.join(game, "restock.exe")], game, env=env)
+        self.addCleanup(s.kill)
+        s.wait_for_text(test_restock.QUESTIONS[0].rstrip(), row=1)
+        s.send_text("ynn")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertFileFigures(os.path.join(game, "USER.CON"), *test_restock.FIGURES["user.con"])
+        s = WineSession(["wine", os.path.join(game, "pelmora.exe")], game, env=env)
+        self.addCleanup(s.kill)
+        s.wait_for_text("Exit Pelmora", row=11)
+        s.press("Escape")
+        s.wait_for_text("Are You Sure? <Y/N>", row=3)
+        s.press("y")
+        s.wait_for_text("Save all changes? <Y/N>", row=3)
+        s.press("y")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertFileFigures(os.path.join(game, "USER.CON"), 37563, "DBDE1E55")
+        self.assertEqual(sorted(os.listdir(game)),
+                         ["USER.CON", "pelmora.exe", "pelmora.val", "restock.exe"])
 
 
 if __name__ == "__main__":
