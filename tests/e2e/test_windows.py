@@ -3,10 +3,11 @@
 The end-to-end tests of the Linux programs run here again, unchanged, on the Windows
 programs: the same screens and colours, keys, files, error numbers and exit codes. Left
 out are only those that test what is POSIX alone (signals, a resize, a process held in a
-system call by strace, an install, a run under another user id), and those that look for
-the terminal's default colours, which wine's console gives to attribute 07 too (see
-wine_harness). The Windows cases follow: the console's own size notice, a read-only file,
-a full disk, the factory values file beside the program.
+system call by strace, an install), and those that look for the terminal's default
+colours, which wine's console gives to attribute 07 too (see wine_harness). The Windows
+cases follow: a read-only file (for root through its read-only attribute, and for an
+unprivileged user in a wine prefix of its own), the console's own size notice, the
+factory values file beside the program, the release archive unpacked into a game folder.
 
 Run by tools/test-windows with a Windows build folder as PELMORA_BUILD_DIR.
 """
@@ -14,6 +15,9 @@ Run by tools/test-windows with a Windows build folder as PELMORA_BUILD_DIR.
 import glob
 import os
 import re
+import shutil
+import subprocess
+import tempfile
 import unittest
 import zipfile
 
@@ -107,6 +111,37 @@ class WindowsRestockTest(WineTestCase, test_restock.RestockTest):
                     self.assertEqual(os.listdir(target), [])
                 else:
                     self.assertEqual(harness.read_bytes(target), old)
+
+
+    def test_read_only_file_is_refused_with_5_for_an_unprivileged_user(self):
+        # wine as nobody, in a prefix of its own (a prefix is used only by its owner).
+        home = tempfile.mkdtemp(prefix="pelmora-wine-nobody-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        os.chown(home, 65534, 65534)
+        prefix = self.UNPRIVILEGED + ["env", "HOME=" + home,
+                                      "WINEPREFIX=" + os.path.join(home, "prefix")]
+        env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        subprocess.run(prefix + ["wineboot", "--init"], env=env, capture_output=True,
+                       timeout=600, check=True)
+        self.addCleanup(subprocess.run, prefix + ["wineserver", "--kill"], env=env,
+                        capture_output=True, timeout=60)
+        os.chmod(self.tmp, 0o755)
+        folder = self.path("game")
+        os.mkdir(folder)
+        os.chmod(folder, 0o777)
+        old = b"old user.con\r\n"
+        target = os.path.join(folder, "user.con")
+        with open(target, "wb") as f:
+            f.write(old)
+        os.chmod(target, 0o444)
+        s = self.start_restock(cwd=folder, prefix=prefix)
+        s.send_keys("y")
+        self.assertEqual(s.wait_exit(timeout=20), 5)
+        rows = s.screen()
+        self.assertRegex(rows[1].rstrip(), "^" + re.escape("Reseting USER.CON.")
+                         + test_restock.REPORT % 5 + "$")
+        self.assertEqual(os.listdir(folder), ["user.con"])
+        self.assertEqual(harness.read_bytes(target), old)
 
 
 class WindowsConsoleTest(WineTestCase):
