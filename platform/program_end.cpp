@@ -164,6 +164,10 @@ void EndProgramBySignal(int signal_number) {
   FinishEnd(128 + signal_number);
   std::fflush(stdout);
 #ifndef _WIN32
+  // No exit handlers run, as when the signal itself ends a process: after a hang-up they
+  // could meet a terminal that is gone (a leak checker at exit even waits for ever on a
+  // process group that the hang-up continues).
+  if (signal_number == SIGTERM || signal_number == SIGHUP) ::_exit(128 + signal_number);
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

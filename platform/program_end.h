@@ -52,9 +52,11 @@ void RemovePendingFilesNow() noexcept;
 // Removes pending files, runs the end hook, and exits with `exit_code`.
 [[noreturn]] void EndProgram(int exit_code);
 
-// The same, but the program then ends as `signal_number` ends it by default (the status
-// its parent sees is that of the signal; a core dump where the signal makes one). While
-// tests capture the end, ProgramEnded carries 128 + the signal's number.
+// The same, but no exit handlers run and the program ends as `signal_number` ends it by
+// default (the status its parent sees is that of the signal; a core dump where the signal
+// makes one), except SIGTERM and SIGHUP, which end with 128 + their number as exit code,
+// as they always did. While tests capture the end, ProgramEnded carries 128 + the
+// signal's number.
 [[noreturn]] void EndProgramBySignal(int signal_number);
 
 // Shows `report` through the report writer, then EndProgram(exit_code).

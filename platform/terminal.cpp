@@ -409,9 +409,6 @@ void Terminal::RepaintLast() {
 void Terminal::EndBySignal(int signal_number) {
   // A program ended from outside leaves its picture whole, the prompt below it.
   Restore(Renderer::Exit::kBelowScreen);
-  // SIGTERM and SIGHUP end with 128 + their number as exit code, as they always did;
-  // every other signal ends the program as itself.
-  if (signal_number == SIGTERM || signal_number == SIGHUP) EndProgram(128 + signal_number);
   EndProgramBySignal(signal_number);
 }
 
