@@ -17,6 +17,14 @@
 
 namespace editor {
 
+using values::BlastRadiusValues;
+using values::BoxAmmoValues;
+using values::EnemyValues;
+using values::MaxAmmoValues;
+using values::PlayerValues;
+using values::ValueText;
+using values::WeaponPowerValues;
+
 namespace {
 
 using platform::Console;

@@ -9,16 +9,16 @@ namespace editor {
 
 // Each editor runs its menu until Esc; the selection starts at the first entry each time
 // the menu is opened and stays on the last choice while it is open.
-void PlayerInfoEditor(platform::Console& con, PlayerValues& values);
+void PlayerInfoEditor(platform::Console& con, values::PlayerValues& values);
 // The category menu; its entries open the four item menus below with their group.
-void WeaponInfoEditor(platform::Console& con, MaxAmmoValues& max_ammo, BoxAmmoValues& box_ammo,
-                      WeaponPowerValues& power, BlastRadiusValues& radius);
-void EnemyInfoEditor(platform::Console& con, EnemyValues& values);
+void WeaponInfoEditor(platform::Console& con, values::MaxAmmoValues& max_ammo, values::BoxAmmoValues& box_ammo,
+                      values::WeaponPowerValues& power, values::BlastRadiusValues& radius);
+void EnemyInfoEditor(platform::Console& con, values::EnemyValues& values);
 
 // The item menus of Weapon Info. Each clears its area in yellow on blue on leaving.
-void MaxAmmoEditor(platform::Console& con, MaxAmmoValues& values);
-void BoxAmmoEditor(platform::Console& con, BoxAmmoValues& values);
-void WeaponStrengthEditor(platform::Console& con, WeaponPowerValues& values);
-void BlastRadiusEditor(platform::Console& con, BlastRadiusValues& values);
+void MaxAmmoEditor(platform::Console& con, values::MaxAmmoValues& values);
+void BoxAmmoEditor(platform::Console& con, values::BoxAmmoValues& values);
+void WeaponStrengthEditor(platform::Console& con, values::WeaponPowerValues& values);
+void BlastRadiusEditor(platform::Console& con, values::BlastRadiusValues& values);
 
 }  // namespace editor

@@ -15,6 +15,8 @@
 #include "values/value_table.h"
 
 namespace editor {
+
+using values::ValueTable;
 namespace {
 
 using console::kEnter;

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make_factory_val <path>\n";
     return 2;
   }
-  const editor::Record record = editor::EncodeRecord(editor::FactoryTable());
+  const values::Record record = values::EncodeRecord(values::FactoryTable());
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(record.data()),
             static_cast<std::streamsize>(record.size()));

@@ -11,6 +11,14 @@
 #include "editor/values_file.h"
 
 namespace editor {
+
+using values::BlastRadiusValues;
+using values::BoxAmmoValues;
+using values::EnemyValues;
+using values::MaxAmmoValues;
+using values::PlayerValues;
+using values::ValueTable;
+using values::WeaponPowerValues;
 namespace {
 
 // The six groups the pages read from.

@@ -12,10 +12,10 @@ namespace editor {
 // Shows the six groups, only reading them, until Enter or Esc. Every value is shown as
 // its stored characters (trailing blanks included, never the slack). The box stays on the
 // screen when it returns.
-void SetupViewer(platform::Console& con, const PlayerValues& player,
-                 const MaxAmmoValues& max_ammo, const BoxAmmoValues& box_ammo,
-                 const WeaponPowerValues& power, const BlastRadiusValues& radius,
-                 const EnemyValues& enemy);
+void SetupViewer(platform::Console& con, const values::PlayerValues& player,
+                 const values::MaxAmmoValues& max_ammo, const values::BoxAmmoValues& box_ammo,
+                 const values::WeaponPowerValues& power, const values::BlastRadiusValues& radius,
+                 const values::EnemyValues& enemy);
 
 // Reads the values file of `folder` afresh into a table of its own and shows that table.
 // A missing, unreadable or short file ends the program before anything is drawn.

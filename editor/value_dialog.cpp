@@ -10,6 +10,8 @@
 
 namespace editor {
 
+using values::ValueText;
+
 namespace {
 
 constexpr int kToneHz = 700, kToneMs = 50;  // a key the UDC field refuses

@@ -67,7 +67,7 @@ inline constexpr int kAnyUdcNumber = 99999;
 // and is the current window.
 // REQUIRES: N is the list's field width.
 template <int N>
-void ChooseValue(platform::Console& con, ChoiceList list, ValueText<N>& field,
+void ChooseValue(platform::Console& con, ChoiceList list, values::ValueText<N>& field,
                  const ItemTexts& texts = {}, int column = 0, int row = 0,
                  int udc_largest = kAnyUdcNumber);
 
@@ -78,7 +78,7 @@ void ChooseValue(platform::Console& con, ChoiceList list, ValueText<N>& field,
 // `largest`, which stores nothing and keeps the entry open for Backspace or Esc. The box
 // is cleared in yellow on blue on leaving. A width above N is taken as N.
 template <int N>
-void EnterUdcValue(platform::Console& con, int column, int row, ValueText<N>& field,
+void EnterUdcValue(platform::Console& con, int column, int row, values::ValueText<N>& field,
                    int width, std::string_view prompt, int largest = kAnyUdcNumber);
 
 }  // namespace editor

@@ -5,6 +5,12 @@
 #include "scripts/user_con.h"
 
 namespace editor {
+
+using values::DecodeRecord;
+using values::EncodeRecord;
+using values::FactoryTable;
+using values::Record;
+using values::ValueTable;
 namespace {
 
 // Writes the values file from `table` (steps 4 to 6 of a save): created (or replaced only

@@ -14,10 +14,10 @@ inline constexpr std::string_view kValuesFileName = "pelmora.val";
 inline constexpr std::string_view kUserConFileName = "user.con";
 
 // Reads the values file of `folder` into `table`. Every failure ends the program.
-void LoadValues(ValueTable& table, const platform::Folder& folder);
+void LoadValues(values::ValueTable& table, const platform::Folder& folder);
 // user.con (complete and in place) first, then the values file.
-void SaveAll(const ValueTable& table, const platform::Folder& folder);
+void SaveAll(const values::ValueTable& table, const platform::Folder& folder);
 // The factory texts into `table`, then the values file at once.
-void ResetDefaults(ValueTable& table, const platform::Folder& folder);
+void ResetDefaults(values::ValueTable& table, const platform::Folder& folder);
 
 }  // namespace editor

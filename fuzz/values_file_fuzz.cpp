@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const platform::Folder folder(WorkFolder());
   const platform::ScopedEndCapture capture;
-  editor::ValueTable table;
-  constexpr size_t kRecord = editor::kRecordSize;
+  values::ValueTable table;
+  constexpr size_t kRecord = values::kRecordSize;
   try {
     editor::LoadValues(table, folder);
     if (size < kRecord) Fail("a short values file was loaded");

@@ -11,7 +11,7 @@
 namespace scripts {
 namespace {
 
-using editor::ValueTable;
+using values::ValueTable;
 
 // The stored text of one field: `Group` picks the group of the table, `Field` the value.
 template <auto Group, auto Field>
@@ -28,12 +28,12 @@ std::string_view TrimmedText(const ValueTable& table) {
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-using editor::BlastRadiusValues;
-using editor::BoxAmmoValues;
-using editor::EnemyValues;
-using editor::MaxAmmoValues;
-using editor::PlayerValues;
-using editor::WeaponPowerValues;
+using values::BlastRadiusValues;
+using values::BoxAmmoValues;
+using values::EnemyValues;
+using values::MaxAmmoValues;
+using values::PlayerValues;
+using values::WeaponPowerValues;
 constexpr auto kPlayer = &ValueTable::player;
 constexpr auto kMaxAmmo = &ValueTable::maxAmmo;
 constexpr auto kBoxAmmo = &ValueTable::boxAmmo;

@@ -19,7 +19,7 @@ using platform::OutputFile;
 // for the eight defines the editor came to feed last, without its trailing blanks.
 struct SettingsSlot {
   std::string_view identifier;
-  std::string_view (*text)(const editor::ValueTable& table);
+  std::string_view (*text)(const values::ValueTable& table);
 };
 inline constexpr int kSettingsSlotCount = 57;
 // In the order the identifiers stand in the settings section.
@@ -35,7 +35,7 @@ inline constexpr int kIdentifierPadAfterStartup = 32;
 void WritePiece(OutputFile& file, StockPiece piece);
 
 void WriteHeaderSection(OutputFile& file);
-void WriteSettingsSection(OutputFile& file, const editor::ValueTable& table);
+void WriteSettingsSection(OutputFile& file, const values::ValueTable& table);
 void WriteStockSettingsSection(OutputFile& file);
 void WriteQuotesSection(OutputFile& file);
 void WriteLevelNamesSection(OutputFile& file);
@@ -45,6 +45,6 @@ void WriteWeaponSoundsSection(OutputFile& file);
 void WriteEquipmentSoundsSection(OutputFile& file);
 
 // The whole user.con: the eight sections in order, the editor's settings section second.
-void WriteUserCon(OutputFile& file, const editor::ValueTable& table);
+void WriteUserCon(OutputFile& file, const values::ValueTable& table);
 
 }  // namespace scripts

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace editor {
+namespace values {
 
 template <int N>
 void ValueText<N>::Assign(std::string_view text) {
@@ -29,4 +29,4 @@ template struct ValueText<3>;
 template struct ValueText<4>;
 template struct ValueText<5>;
 
-}  // namespace editor
+}  // namespace values

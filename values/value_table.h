@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace editor {
+namespace values {
 
 // One stored value of width N: a length byte (0 to N) and N character bytes. Only the
 // first `length` characters are the value; the rest is slack that nothing clears.
@@ -58,4 +58,4 @@ struct ValueTable {
 
 inline constexpr int kRecordSize = 271;
 
-}  // namespace editor
+}  // namespace values

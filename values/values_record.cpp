@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace editor {
+namespace values {
 namespace {
 
 // One field of the record: which member of which group it is, its width, the offset of
@@ -163,4 +163,4 @@ ValueTable FactoryTable() {
   return table;
 }
 
-}  // namespace editor
+}  // namespace values

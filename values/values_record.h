@@ -8,7 +8,7 @@
 
 #include "values/value_table.h"
 
-namespace editor {
+namespace values {
 
 using Record = std::array<uint8_t, kRecordSize>;
 Record EncodeRecord(const ValueTable& table);
@@ -16,4 +16,4 @@ ValueTable DecodeRecord(const Record& record);
 // The factory texts, each filling its field (every length byte equals the width).
 ValueTable FactoryTable();
 
-}  // namespace editor
+}  // namespace values

@@ -10,15 +10,15 @@
 
 namespace testing_support {
 
-inline std::string Bytes(const editor::Record& record) {
+inline std::string Bytes(const values::Record& record) {
   return std::string(reinterpret_cast<const char*>(record.data()), record.size());
 }
 
 // 271 bytes of every value, seeded so that a failure can be repeated.
-inline editor::Record ArbitraryRecord(unsigned seed) {
+inline values::Record ArbitraryRecord(unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> byte(0, 255);
-  editor::Record record;
+  values::Record record;
   for (uint8_t& b : record) b = static_cast<uint8_t>(byte(random));
   return record;
 }

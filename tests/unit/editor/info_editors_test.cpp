@@ -23,6 +23,12 @@
 #include "values/value_table.h"
 
 namespace editor {
+
+using values::EnemyValues;
+using values::FactoryTable;
+using values::ValueTable;
+using values::ValueText;
+using values::kRecordSize;
 namespace {
 
 namespace ts = testing_support;

@@ -23,6 +23,11 @@
 #include "values/value_table.h"
 
 namespace editor {
+
+using values::EncodeRecord;
+using values::FactoryTable;
+using values::Record;
+using values::ValueTable;
 namespace {
 
 namespace ts = testing_support;

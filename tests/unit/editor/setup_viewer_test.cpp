@@ -25,6 +25,12 @@
 #include "values/value_table.h"
 
 namespace editor {
+
+using values::DecodeRecord;
+using values::EncodeRecord;
+using values::FactoryTable;
+using values::Record;
+using values::ValueTable;
 namespace {
 
 namespace ts = testing_support;

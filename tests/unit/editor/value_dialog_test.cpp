@@ -18,6 +18,8 @@
 #include "tests/support/scripted_console.h"
 
 namespace editor {
+
+using values::ValueText;
 namespace {
 
 namespace ts = testing_support;

@@ -33,6 +33,12 @@
 #include "tests/support/temp_folder.h"
 
 namespace editor {
+
+using values::DecodeRecord;
+using values::EncodeRecord;
+using values::FactoryTable;
+using values::Record;
+using values::ValueTable;
 namespace {
 
 namespace fs = std::filesystem;

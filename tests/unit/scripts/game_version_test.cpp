@@ -171,7 +171,7 @@ TEST(FindLaterGameVersionTest, FoldersThatMustNotBeRefused) {
     TempFolder dir;
     platform::OutputFile file =
         platform::OutputFile::Create(platform::Folder(dir.path()), "user.con");
-    WriteUserCon(file, editor::FactoryTable());
+    WriteUserCon(file, values::FactoryTable());
     file.Close();
     editor_user_con = ReadAll(dir / "user.con");
     ASSERT_FALSE(editor_user_con.empty());

@@ -21,8 +21,8 @@
 namespace scripts {
 namespace {
 
-using editor::FactoryTable;
-using editor::ValueTable;
+using values::FactoryTable;
+using values::ValueTable;
 
 enum class GameField { kShort, kLong };
 
@@ -108,11 +108,11 @@ std::string UserConOf(const ValueTable& table) {
 // Every field set to `fill` repeated to its width (the factory record's length bytes are
 // the widths, so the record is walked field by field), then the four bosses to `boss`.
 ValueTable EveryFieldFilled(char fill, std::string_view boss) {
-  editor::Record record = editor::EncodeRecord(FactoryTable());
+  values::Record record = values::EncodeRecord(FactoryTable());
   for (size_t at = 0; at < record.size(); at += 1 + record[at]) {
     for (size_t k = 1; k <= record[at]; ++k) record[at + k] = static_cast<uint8_t>(fill);
   }
-  ValueTable table = editor::DecodeRecord(record);
+  ValueTable table = values::DecodeRecord(record);
   for (auto* field : {&table.enemy.episode1Boss, &table.enemy.miniBoss,
                       &table.enemy.episode2Boss, &table.enemy.episode3Boss}) {
     field->Assign(boss);

@@ -20,8 +20,8 @@
 namespace scripts {
 namespace {
 
-using editor::FactoryTable;
-using editor::ValueTable;
+using values::FactoryTable;
+using values::ValueTable;
 using figures::Figures;
 using testing_support::ReadAll;
 using testing_support::TempFolder;

@@ -11,7 +11,7 @@
 
 #include "gtest/gtest.h"
 
-namespace editor {
+namespace values {
 namespace {
 
 // A field of `width`, given its bytes before, a text to assign, and its bytes after.
@@ -83,4 +83,4 @@ TEST(ValueTextTest, OversizedLengthReadsAsTheWidthAndStaysInMemory) {
 }
 
 }  // namespace
-}  // namespace editor
+}  // namespace values

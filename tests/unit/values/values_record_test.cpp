@@ -12,7 +12,7 @@
 #include "tests/support/record_bytes.h"
 #include "tests/support/temp_folder.h"
 
-namespace editor {
+namespace values {
 namespace {
 
 namespace fs = std::filesystem;
@@ -161,4 +161,4 @@ TEST(RecordTest, EveryFieldComesFromItsOwnOffsetAndGoesBackThere) {
 }
 
 }  // namespace
-}  // namespace editor
+}  // namespace values
