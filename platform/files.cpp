@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/temporary_name.h"
+
 namespace platform {
 namespace {
 
@@ -135,25 +137,6 @@ void RefuseUnlessRegular(FileSystem& fs, int fd, CheckSite site) {
   }
 }
 
-// The writer's process number in a temporary file's name "<stem><pid>-<n>", or 0 when
-// `name` is not of that form.
-pid_t WriterOfTemporary(std::string_view name, std::string_view stem) {
-  if (name.substr(0, stem.size()) != stem) return 0;
-  name.remove_prefix(stem.size());
-  const size_t dash = name.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
-  long long pid = 0;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (i == dash) continue;
-    if (name[i] < '0' || name[i] > '9') return 0;
-    if (i < dash) {
-      pid = pid * 10 + (name[i] - '0');
-      if (pid > 1LL << 31) return 0;
-    }
-  }
-  return static_cast<pid_t>(pid);
-}
-
 // Removes the temporary files of earlier saves of `target` whose writer is gone: a save
 // killed outright (SIGKILL, a power cut) leaves its temporary file behind. A file whose
 // writer still runs, or that is not a regular file, stays.
@@ -163,7 +146,7 @@ void RemoveStaleTemporaries(FileSystem& fs, const std::string& target) {
   std::vector<std::string> stale;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (const dirent* entry = ::readdir(dir)) {
-      const pid_t writer = WriterOfTemporary(entry->d_name, stem);
+      const auto writer = static_cast<pid_t>(WriterOfTemporary(entry->d_name, stem));
       if (writer <= 0 || writer == ::getpid()) continue;
       if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
       const std::string path = Join(folder, entry->d_name);

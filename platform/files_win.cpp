@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/temporary_name.h"
 #include "platform/windows_error.h"
 
 namespace platform {
@@ -103,13 +104,37 @@ class RealFileSystem final : public FileSystem {
   // The file's attributes, not POSIX permission bits, carry its read-only flag: the
   // replacement takes them over by name (see OutputFile::Close).
   int Fchmod(int /*fd*/, mode_t /*mode*/) override { return 0; }
+  // Never shrinks the file: an allocation below its end would cut it there. Where the
+  // system has no allocation call (wine says ERROR_CALL_NOT_IMPLEMENTED), the space
+  // beyond the old end is written with zeros instead, the file position kept.
   int Reserve(int fd, off_t size) override {
+    const HANDLE handle = HandleOf(fd);
+    LARGE_INTEGER end;
+    if (!GetFileSizeEx(handle, &end)) return -1;
+    if (size <= end.QuadPart) return 0;
     FILE_ALLOCATION_INFO allocation{};
     allocation.AllocationSize.QuadPart = size;
-    return SetFileInformationByHandle(HandleOf(fd), FileAllocationInfo, &allocation,
-                                      sizeof allocation)
-               ? 0
-               : -1;
+    if (SetFileInformationByHandle(handle, FileAllocationInfo, &allocation, sizeof allocation)) {
+      return 0;
+    }
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return -1;
+    LARGE_INTEGER here{};
+    if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT) ||
+        !SetFilePointerEx(handle, end, nullptr, FILE_BEGIN)) {
+      return -1;
+    }
+    const std::vector<char> zeros(kFlushThreshold, '\0');
+    for (int64_t left = size - end.QuadPart; left > 0;) {
+      DWORD put = 0;
+      const auto chunk = static_cast<DWORD>(std::min<int64_t>(left, kFlushThreshold));
+      if (!WriteFile(handle, zeros.data(), chunk, &put, nullptr)) return -1;
+      if (put == 0) {
+        SetLastError(ERROR_DISK_FULL);
+        return -1;
+      }
+      left -= put;
+    }
+    return SetFilePointerEx(handle, here, nullptr, FILE_BEGIN) ? 0 : -1;
   }
   int Truncate(int fd, off_t size) override {
     FILE_END_OF_FILE_INFO end{};
@@ -117,10 +142,21 @@ class RealFileSystem final : public FileSystem {
     return SetFileInformationByHandle(HandleOf(fd), FileEndOfFileInfo, &end, sizeof end) ? 0
                                                                                           : -1;
   }
+  // A console, printer port or NUL is a character device, a pipe a FIFO; only a file on a
+  // disk is a regular file (or a folder).
   int Fstat(int fd, struct stat* status) override {
+    std::memset(status, 0, sizeof *status);
+    SetLastError(NO_ERROR);
+    switch (GetFileType(HandleOf(fd))) {
+      case FILE_TYPE_DISK: break;
+      case FILE_TYPE_CHAR: status->st_mode = S_IFCHR; return 0;
+      case FILE_TYPE_PIPE: status->st_mode = S_IFIFO; return 0;
+      default:
+        if (GetLastError() != NO_ERROR) return -1;
+        return 0;  // a kind of its own: neither regular nor anything else
+    }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(HandleOf(fd), &info)) return -1;
-    std::memset(status, 0, sizeof *status);
     status->st_mode = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? S_IFDIR : S_IFREG;
     status->st_size = static_cast<decltype(status->st_size)>(
         (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
@@ -152,6 +188,53 @@ std::string Join(const std::string& folder, std::string_view name) {
 uint32_t LastError() { return static_cast<uint32_t>(GetLastError()); }
 
 int LastDosError(IoDirection direction) { return DosErrorFromWindowsError(LastError(), direction); }
+
+// Refuses what was opened unless it is a file on a disk: a device (NUL, CON, COM1) or a
+// pipe is closed again with 5 before a byte is read or written.
+void RefuseUnlessDiskFile(FileSystem& fs, int fd, CheckSite site) {
+  struct stat status;
+  if (fs.Fstat(fd, &status) != 0) {
+    const int number = LastDosError(IoDirection::kOther);
+    fs.Close(fd);
+    RunTimeError(number, site);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    fs.Close(fd);
+    RunTimeError(kAccessDenied, site);
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Removes the temporary files of earlier saves of `target` whose writer is gone (a save
+// killed outright leaves its temporary file). A process number no process has makes
+// OpenProcess fail with ERROR_INVALID_PARAMETER; any other answer (a live process, one
+// this user may not look at) keeps the file, and so does a folder of that name.
+void RemoveStaleTemporaries(FileSystem& fs, const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string stem = Lower(target.substr(folder.size()) + ".tmp-");
+  std::vector<std::string> stale;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Wide(target + ".tmp-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    const std::string name = Narrow(found.cFileName);
+    const uint32_t writer = WriterOfTemporary(Lower(name), stem);
+    if (writer == 0 || writer == GetCurrentProcessId()) continue;
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, writer);
+    if (process != nullptr) {
+      CloseHandle(process);
+      continue;
+    }
+    if (GetLastError() == ERROR_INVALID_PARAMETER) stale.push_back(folder + name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::string& path : stale) fs.Unlink(path);
+}
 
 }  // namespace
 
@@ -196,6 +279,7 @@ InputFile InputFile::Open(const Folder& folder, std::string_view name, CheckSite
   const std::string path = folder.Resolve(name);
   const int fd = folder.fs().Open(path, O_RDWR, 0);
   if (fd < 0) RunTimeError(LastDosError(IoDirection::kOther), site);
+  RefuseUnlessDiskFile(folder.fs(), fd, site);
   return InputFile(folder.fs(), fd);
 }
 
@@ -230,20 +314,25 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
   const std::string target = folder.Resolve(name);
 
   // What DOS refused when it created the file is refused here, before anything is
-  // written: a read-only file or a directory of that name. The read-only flag is looked
-  // at explicitly: a replacing rename would go over it.
+  // written: a read-only file or a directory of that name, and, as DOS replaced none of
+  // them, a device or a pipe. The read-only flag is looked at explicitly: a replacing
+  // rename would go over it.
+  bool exists = false;
   const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-      RunTimeError(kAccessDenied, site);
-    }
-    const int probe = fs.Open(target, O_WRONLY, 0);
-    if (probe < 0) RunTimeError(LastDosError(IoDirection::kOther), site);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    RunTimeError(kAccessDenied, site);
+  }
+  const int probe = fs.Open(target, O_WRONLY, 0);
+  if (probe >= 0) {
+    RefuseUnlessDiskFile(fs, probe, site);
+    exists = true;
     fs.Close(probe);
   } else if (LastError() != ERROR_FILE_NOT_FOUND) {
     RunTimeError(LastDosError(IoDirection::kOther), site);
   }
 
+  RemoveStaleTemporaries(fs, target);
   OutputFile file;
   file.fs_ = &fs;
   file.target_ = target;
@@ -259,6 +348,12 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
       break;
     }
     if (LastError() == ERROR_FILE_EXISTS || LastError() == ERROR_ALREADY_EXISTS) continue;
+    if (LastError() == ERROR_ACCESS_DENIED && exists) {
+      // The folder refuses new files, but the file itself was opened for writing: it is
+      // rewritten in place at Close, the content held until then.
+      file.in_place_ = true;
+      return file;
+    }
     RunTimeError(LastDosError(IoDirection::kOther), site);
   }
   return file;
@@ -267,12 +362,12 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
 void OutputFile::WriteLine(std::string_view line, CheckSite site) {
   buffer_.append(line);
   buffer_.append("\r\n");
-  if (buffer_.size() >= kFlushThreshold) Flush(site);
+  if (buffer_.size() >= kFlushThreshold && !in_place_) Flush(site);
 }
 
 void OutputFile::WriteRecord(std::span<const uint8_t> record, CheckSite site) {
   buffer_.append(reinterpret_cast<const char*>(record.data()), record.size());
-  if (buffer_.size() >= kFlushThreshold) Flush(site);
+  if (buffer_.size() >= kFlushThreshold && !in_place_) Flush(site);
 }
 
 void OutputFile::Flush(CheckSite site) {
@@ -288,6 +383,10 @@ void OutputFile::Flush(CheckSite site) {
 }
 
 void OutputFile::Close(CheckSite site) {
+  if (in_place_) {
+    RewriteInPlace(site);
+    return;
+  }
   if (fd_ < 0) return;
   Flush(site);
   if (fs_->Fsync(fd_) != 0) Fail(LastDosError(IoDirection::kWrite), site);
@@ -302,6 +401,29 @@ void OutputFile::Close(CheckSite site) {
   if (fs_->Rename(temp_, target_) != 0) Fail(LastDosError(IoDirection::kOther), site);
   UnregisterPendingFile(temp_);
   temp_.clear();
+}
+
+void OutputFile::RewriteInPlace(CheckSite site) {
+  in_place_ = false;
+  const int fd = fs_->Open(target_, O_WRONLY, 0);
+  if (fd < 0) Fail(LastDosError(IoDirection::kOther), site);
+  RefuseUnlessDiskFile(*fs_, fd, site);
+  fd_ = fd;
+  struct stat status;
+  const off_t old_size = fs_->Fstat(fd, &status) == 0 ? status.st_size : 0;
+  const off_t size = static_cast<off_t>(buffer_.size());
+  // Space first: a full disk fails here, before a byte of the old content changes. Space
+  // that the reserving added beyond the old end is given back.
+  if (size > 0 && fs_->Reserve(fd, size) != 0) {
+    const int number = LastDosError(IoDirection::kWrite);
+    if (size > old_size) fs_->Truncate(fd, old_size);
+    Fail(number, site);
+  }
+  Flush(site);
+  if (fs_->Truncate(fd, size) != 0) Fail(LastDosError(IoDirection::kWrite), site);
+  if (fs_->Fsync(fd) != 0) Fail(LastDosError(IoDirection::kWrite), site);
+  fd_ = -1;
+  if (fs_->Close(fd) != 0) Fail(LastDosError(IoDirection::kWrite), site);
 }
 
 void OutputFile::Discard() noexcept {
@@ -326,7 +448,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       fd_(other.fd_),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
-      buffer_(std::move(other.buffer_)) {
+      buffer_(std::move(other.buffer_)),
+      in_place_(other.in_place_) {
   other.fd_ = -1;
   other.temp_.clear();
   other.fs_ = nullptr;

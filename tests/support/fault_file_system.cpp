@@ -19,7 +19,8 @@ void SetError(int err) {
   DWORD code = ERROR_GEN_FAILURE;
   switch (err) {
     case ENOENT: code = ERROR_FILE_NOT_FOUND; break;
-    case EACCES: code = ERROR_ACCESS_DENIED; break;
+    case EACCES:
+    case EPERM: code = ERROR_ACCESS_DENIED; break;
     case EROFS: code = ERROR_WRITE_PROTECT; break;
     case ENOSPC: code = ERROR_DISK_FULL; break;
     case ENXIO: code = ERROR_NOT_READY; break;
@@ -149,7 +150,7 @@ int FaultFileSystem::Fstat(int fd, struct stat* status) {
 
 int FaultFileSystem::Reserve(int fd, off_t size) {
   if (const Fault* fault = Match(Call::kReserve, PathOf(fd))) {
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   return base_->Reserve(fd, size);
@@ -157,7 +158,7 @@ int FaultFileSystem::Reserve(int fd, off_t size) {
 
 int FaultFileSystem::Truncate(int fd, off_t size) {
   if (const Fault* fault = Match(Call::kTruncate, PathOf(fd))) {
-    errno = fault->err;
+    SetError(fault->err);
     return -1;
   }
   return base_->Truncate(fd, size);

@@ -55,6 +55,13 @@ void WriteAll(const std::string& path, std::string_view content) {
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
+void WriteLines(const platform::Folder& folder, const std::string& name,
+                const std::vector<std::string>& lines) {
+  platform::OutputFile file = platform::OutputFile::Create(folder, name);
+  for (const std::string& line : lines) file.WriteLine(line);
+  file.Close();
+}
+
 platform::ProgramEnded Ending(const std::function<void()>& action) {
   platform::ScopedEndCapture capture;
   try {

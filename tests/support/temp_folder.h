@@ -6,7 +6,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/program_end.h"
 
 namespace testing_support {
@@ -36,6 +38,10 @@ std::string ReadAll(const std::string& path);
 
 // Makes the file at `path` hold exactly `content`, creating or truncating it.
 void WriteAll(const std::string& path, std::string_view content);
+
+// Saves `name` in `folder` through the checked files, one CR LF line per entry.
+void WriteLines(const platform::Folder& folder, const std::string& name,
+                const std::vector<std::string>& lines);
 
 // Runs `action` with the program's end captured and returns how the program ended;
 // exit code -1 and no report when it did not end.

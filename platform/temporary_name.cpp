@@ -1,0 +1,24 @@
+// Temporary files' names (see temporary_name.h).
+
+#include "platform/temporary_name.h"
+
+namespace platform {
+
+uint32_t WriterOfTemporary(std::string_view name, std::string_view stem) {
+  if (name.substr(0, stem.size()) != stem) return 0;
+  name.remove_prefix(stem.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  uint64_t pid = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i == dash) continue;
+    if (name[i] < '0' || name[i] > '9') return 0;
+    if (i < dash) {
+      pid = pid * 10 + static_cast<uint64_t>(name[i] - '0');
+      if (pid > uint64_t{1} << 31) return 0;
+    }
+  }
+  return static_cast<uint32_t>(pid);
+}
+
+}  // namespace platform
