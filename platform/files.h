@@ -17,6 +17,20 @@
 
 #include "platform/program_end.h"
 
+#ifdef _MSC_VER
+// MSVC's C library lacks these POSIX names, which GCC's and clang's libraries (MinGW-w64
+// included) have.
+#include <basetsd.h>
+using ssize_t = SSIZE_T;
+using mode_t = unsigned short;
+#ifndef S_IFIFO
+#define S_IFIFO _S_IFIFO
+#endif
+#ifndef S_ISREG
+#define S_ISREG(mode) (((mode) & S_IFMT) == S_IFREG)
+#endif
+#endif
+
 namespace platform {
 
 // DOS error numbers used in reports and as exit codes.
