@@ -299,14 +299,6 @@ void InputFile::Close(CheckSite site) {
   if (fd >= 0 && fs_->Close(fd) != 0) RunTimeError(LastDosError(IoDirection::kOther), site);
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : fs_(other.fs_), fd_(other.fd_) {
-  other.fd_ = -1;
-}
-
-InputFile::~InputFile() {
-  if (fd_ >= 0) fs_->Close(fd_);
-}
-
 // ---- OutputFile
 
 OutputFile OutputFile::Create(const Folder& folder, std::string_view name, CheckSite site) {
@@ -357,17 +349,6 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, Check
     RunTimeError(LastDosError(IoDirection::kOther), site);
   }
   return file;
-}
-
-void OutputFile::WriteLine(std::string_view line, CheckSite site) {
-  buffer_.append(line);
-  buffer_.append("\r\n");
-  if (buffer_.size() >= kFlushThreshold && !in_place_) Flush(site);
-}
-
-void OutputFile::WriteRecord(std::span<const uint8_t> record, CheckSite site) {
-  buffer_.append(reinterpret_cast<const char*>(record.data()), record.size());
-  if (buffer_.size() >= kFlushThreshold && !in_place_) Flush(site);
 }
 
 void OutputFile::Flush(CheckSite site) {
@@ -425,36 +406,5 @@ void OutputFile::RewriteInPlace(CheckSite site) {
   fd_ = -1;
   if (fs_->Close(fd) != 0) Fail(LastDosError(IoDirection::kWrite), site);
 }
-
-void OutputFile::Discard() noexcept {
-  if (fs_ == nullptr) return;
-  if (fd_ >= 0) fs_->Close(fd_);
-  fd_ = -1;
-  if (!temp_.empty()) {
-    fs_->Unlink(temp_);
-    UnregisterPendingFile(temp_);
-    temp_.clear();
-  }
-  buffer_.clear();
-}
-
-void OutputFile::Fail(int number, CheckSite site) {
-  Discard();
-  RunTimeError(number, site);
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fs_(other.fs_),
-      fd_(other.fd_),
-      target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)),
-      buffer_(std::move(other.buffer_)),
-      in_place_(other.in_place_) {
-  other.fd_ = -1;
-  other.temp_.clear();
-  other.fs_ = nullptr;
-}
-
-OutputFile::~OutputFile() { Discard(); }
 
 }  // namespace platform
