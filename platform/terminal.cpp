@@ -431,8 +431,10 @@ void Terminal::HandleSignals() {
     continued = 0;
     resized = 0;
     if (was_continued && raw_) {
-      // Stopped from outside: whoever ran meanwhile may have changed the settings.
+      // Stopped from outside: whoever ran meanwhile may have changed the settings, the
+      // mouse mode and the title.
       ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings_);
+      WriteOut(ModesAgain(titled_ ? ProgramName() : ""));
     } else if (was_continued && last_screen_) {
       EnterRawMode();  // after our own suspension, which restored the terminal
     }

@@ -73,7 +73,8 @@ class Terminal : public ConsoleDevice {
   // SIGALRM, real-time signals, ...) ends it here as that signal does, after the same
   // restore and cleanup; a fault (SIGSEGV, SIGABRT, ...) cannot wait and restores the
   // terminal settings at once from its handler. Ctrl+Z suspends with the terminal restored,
-  // and a continue enters raw mode again and repaints everything; a resize repaints.
+  // and a continue enters raw mode again and repaints everything (after a stop from
+  // outside, the mouse mode and the title are given again too); a resize repaints.
   uint8_t ReadKeyCode() override;
   // The terminal bell, then the full wait (a terminal has no tone of its own).
   void Tone(int hz, int ms) override;

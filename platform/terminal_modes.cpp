@@ -13,19 +13,23 @@ constexpr std::string_view kKeyboardQuery = "\x1B[?u";
 constexpr std::string_view kKeyboardPush = "\x1B[>1u";
 constexpr std::string_view kKeyboardPop = "\x1B[<u";
 
+void AppendTitle(std::string_view title, std::string& out) {
+  out += "\x1B]2;";
+  for (const char c : title) {
+    // Only printable bytes: nothing in a name may end the title's string early.
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) out += c;
+  }
+  out += "\x1B\\";
+}
+
 }  // namespace
 
 std::string ModesOn(std::string_view title, bool query_keyboard, bool push_keyboard) {
   std::string out;
   if (!title.empty()) {
     out += kTitlePush;
-    out += "\x1B]2;";
-    for (const char c : title) {
-      // Only printable bytes: nothing in a name may end the title's string early.
-      const auto b = static_cast<unsigned char>(c);
-      if (b >= 0x20 && b != 0x7F) out += c;
-    }
-    out += "\x1B\\";
+    AppendTitle(title, out);
   }
   out += kMouseOn;
   if (push_keyboard) {
@@ -33,6 +37,13 @@ std::string ModesOn(std::string_view title, bool query_keyboard, bool push_keybo
   } else if (query_keyboard) {
     out += kKeyboardQuery;
   }
+  return out;
+}
+
+std::string ModesAgain(std::string_view title) {
+  std::string out;
+  if (!title.empty()) AppendTitle(title, out);
+  out += kMouseOn;
   return out;
 }
 

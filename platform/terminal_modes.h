@@ -15,6 +15,10 @@ namespace platform {
 // terminal has answered it before (after a suspension), its flags pushed again
 // (`push_keyboard`).
 std::string ModesOn(std::string_view title, bool query_keyboard, bool push_keyboard);
+// After a stop from outside (SIGSTOP, then a continue) while raw: whatever ran meanwhile may
+// have switched the mouse reports off or set a title of its own. Both are given again;
+// nothing is pushed (the title and the keyboard flags were pushed once, and are popped once).
+std::string ModesAgain(std::string_view title);
 // Once the terminal has answered the query: flag 1, "disambiguate", pushed.
 std::string KeyboardFlagsPush();
 // On every way out: the pushed keyboard flags popped (when `keyboard_pushed`), mouse

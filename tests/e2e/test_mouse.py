@@ -110,6 +110,27 @@ class EditorMouseTest(ModesMixin, EditorTestCase):
                 s.kill()
 
 
+    def test_a_stop_from_outside_gets_the_mouse_and_title_back_on_continuing(self):
+        # While the program is stopped, whatever takes the terminal (a shell, another
+        # program) may switch the mouse reports off and set a title of its own.
+        s = self.start_editor()
+        self.assert_modes_on(s, "pelmora")
+        pid = s.pid()
+        os.kill(pid, signal.SIGSTOP)
+        with open(s.display("#{pane_tty}"), "w") as tty:
+            tty.write("\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b]2;a shell\x1b\\")
+        s.wait_for(lambda x: self.modes(x) == ["0", "a shell"], what="the modes taken")
+        os.kill(pid, signal.SIGCONT)
+        self.assert_modes_on(s, "pelmora")
+        col, row = find(s.wait_for_text("Weapon Info"), "Weapon Info")
+        click(s, col + 3, row)
+        s.wait_for_text("Max Weapon Ammo")
+        s.press("Escape", "Escape")
+        s.wait_for_text("Are You Sure? <Y/N>", row=3)
+        s.press("y", "n")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assert_modes_back(s)  # one title pushed, one popped
+
     def test_the_linux_console_gets_the_mouse_but_no_title(self):
         # It has no title: the text of one would be printed on the screen.
         self.write_values(self.factory())
