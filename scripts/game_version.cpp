@@ -96,8 +96,23 @@ std::optional<std::string> Look(const fs::path& folder) {
 }  // namespace
 
 void Boss4Search::Feed(std::string_view piece) {
-  for (const char c : piece) {
-    if (found_) return;
+  std::size_t at = 0;
+  while (at < piece.size() && !found_) {
+    // Runs that cannot change the answer are passed over at memchr's speed: a comment's
+    // text up to its end, and code up to the next byte that may start a comment or the
+    // marker (a 1.3d script is read through in a fraction of the time byte by byte takes).
+    if (state_ == State::kLineComment || state_ == State::kBlockComment) {
+      const std::size_t end = piece.find(state_ == State::kLineComment ? '\n' : '*', at);
+      if (end == std::string_view::npos) return;
+      at = end;
+    } else if (state_ == State::kCode && matched_ == 0) {
+      std::size_t end = at;
+      while (end < piece.size() && piece[end] != '/' && piece[end] != kMarker[0]) ++end;
+      if (end > at) after_word_character_ = IsWordCharacter(piece[end - 1]);
+      at = end;
+      if (at == piece.size()) return;
+    }
+    const char c = piece[at++];
     switch (state_) {
       case State::kCode:
         if (c == '/') {

@@ -72,11 +72,25 @@ TEST(Boss4SearchTest, AWordBeginningWithBoss4OutsideComments) {
       {"/* unclosed\r\n BOSS4", false},
       {"define BOSS3STRENGTH 6000 boss4 Boss4", false},
       {"BOSS 4", false},
+      {"a/BOSS4", true},
+      {"x // y\nz\tBOSS4", true},
+      {"/* a */ /* b*/BOSS4", true},
+      {"/**/BOSS4", true},
+      {"_BOSS4", false},
+      {"9BOSS4", false},
+      {"BOSS BOSS4", true},
       {"", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Boss4In(c.text), c.found) << c.text;
     EXPECT_EQ(Boss4InBytesOneByOne(c.text), c.found) << c.text << " (a byte at a time)";
+    const std::string_view text = c.text;
+    for (std::size_t split = 1; split < text.size(); ++split) {
+      Boss4Search search;
+      search.Feed(text.substr(0, split));
+      search.Feed(text.substr(split));
+      EXPECT_EQ(search.found(), c.found) << c.text << " (split at " << split << ")";
+    }
   }
 }
 
