@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mouse_text.h"
 #include "tests/support/scripted_console.h"
 
 namespace platform {
 namespace {
 
 using testing_support::DescribeKeys;
+using testing_support::DescribeMouse;
 using testing_support::KeyCodes;
 using testing_support::ScanCodeName;
 
@@ -414,19 +416,6 @@ TEST(KeyDecoderTest, TheKeyboardProtocolAnswerIsSeenOnce) {
   EXPECT_FALSE(decoder.TakeKeyboardProtocolAnswer()) << "another reply, or a key report";
 }
 
-std::string Describe(const MouseEvent& e) {
-  static const char* const kActions[] = {"none", "press", "release", "drag", "wheel-up",
-                                         "wheel-down"};
-  static const char* const kButtons[] = {"-", "left", "middle", "right"};
-  std::string out = kActions[static_cast<int>(e.action)];
-  out += std::string(" ") + kButtons[static_cast<int>(e.button)] + " at " +
-         std::to_string(e.column) + "," + std::to_string(e.row);
-  if (e.shift) out += " +shift";
-  if (e.alt) out += " +alt";
-  if (e.ctrl) out += " +ctrl";
-  return out;
-}
-
 // The events of the mouse codes among what `bursts` decode to, and the other codes
 // described after them.
 std::string DecodeMouse(const std::vector<std::string>& bursts, int pause_ms) {
@@ -438,7 +427,7 @@ std::string DecodeMouse(const std::vector<std::string>& bursts, int pause_ms) {
       if (!out.empty()) out += "; ";
       if (code == 0 && decoder.HasCode()) {
         const uint8_t scan = decoder.NextCode();
-        out += scan == kMouseScanCode ? Describe(decoder.LastMouseEvent())
+        out += scan == kMouseScanCode ? DescribeMouse(decoder.LastMouseEvent())
                                       : DescribeKeys({0, scan});
       } else {
         out += DescribeKeys({code});
@@ -517,12 +506,12 @@ TEST(MouseReportTest, EachMouseCodeCarriesItsOwnEventAndAPlainCodeNone) {
   }
   EXPECT_EQ(decoder.NextCode(), 0);
   EXPECT_EQ(decoder.NextCode(), kMouseScanCode);
-  EXPECT_EQ(Describe(decoder.LastMouseEvent()), "press left at 1,1");
+  EXPECT_EQ(DescribeMouse(decoder.LastMouseEvent()), "press left at 1,1");
   EXPECT_EQ(decoder.NextCode(), 255);
-  EXPECT_EQ(Describe(decoder.LastMouseEvent()), "press left at 1,1");
+  EXPECT_EQ(DescribeMouse(decoder.LastMouseEvent()), "press left at 1,1");
   EXPECT_EQ(decoder.NextCode(), 0);
   EXPECT_EQ(decoder.NextCode(), kMouseScanCode);
-  EXPECT_EQ(Describe(decoder.LastMouseEvent()), "press right at 2,2");
+  EXPECT_EQ(DescribeMouse(decoder.LastMouseEvent()), "press right at 2,2");
 }
 
 TEST(KeyDecoderTest, CtrlCIsTheBreakKeyTakenOnce) {
