@@ -495,6 +495,8 @@ uint8_t Terminal::ReadKeyCode() {
   }
 }
 
+MouseEvent Terminal::LastMouseEvent() const { return decoder_.LastMouseEvent(); }
+
 void Terminal::Tone(int /*hz*/, int ms) {
   Write("\a");
   timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};

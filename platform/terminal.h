@@ -2,7 +2,8 @@
 // out, the TextScreen shown by sending only the cells that changed (ECMA-48/xterm
 // sequences, code page 437 as UTF-8), keys through the KeyDecoder. On Windows
 // (terminal_win.cpp) the same Terminal is the console: cells written with their attributes,
-// key events read with their scan codes (key_record.h), Ctrl+C from the console's handler.
+// key events read with their scan codes (key_record.h), mouse events as the console reports
+// them (mouse_record.h), Ctrl+C from the console's handler.
 #pragma once
 
 #ifndef _WIN32
@@ -54,7 +55,9 @@ class Terminal : public ConsoleDevice {
   // Installs an end hook that restores the terminal. One Terminal at a time.
   // While raw, mouse reports are on, the window title is the program's name and, on a
   // terminal that answers the keyboard protocol's query, Esc needs no timeout; every way
-  // out switches them off and gives the old title back.
+  // out switches them off and gives the old title back. On a Windows console the same:
+  // its own mouse events on (and QuickEdit's selection off, which would take the mouse),
+  // the console's title the program's name, Esc a key event of its own with no timeout.
   static std::unique_ptr<Terminal> Open(Options options);
   static std::unique_ptr<Terminal> Open() { return Open(Options{}); }
 
@@ -78,7 +81,7 @@ class Terminal : public ConsoleDevice {
   uint8_t ReadKeyCode() override;
   // The terminal bell, then the full wait (a terminal has no tone of its own).
   void Tone(int hz, int ms) override;
-  MouseEvent LastMouseEvent() const override { return decoder_.LastMouseEvent(); }
+  MouseEvent LastMouseEvent() const override;
 
   // Hands the terminal back: colours reset, cursor shown where the console's cursor is,
   // a line end when that is not the start of a line (so the shell's prompt starts on a

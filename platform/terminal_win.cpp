@@ -1,25 +1,37 @@
 // The Terminal on a Windows console: the screen's cells written with their attributes (a
 // DOS attribute is a console attribute, bit for bit), the cursor set through the console,
-// keys read as key events and mapped to DOS codes, Ctrl+C and Ctrl+Break from the console's
-// control handler. Works alike in conhost, Windows Terminal and wine's console.
+// keys read as key events and mapped to DOS codes, mouse events mapped to the programs'
+// MouseEvents, Ctrl+C and Ctrl+Break from the console's control handler, the console's
+// title the program's name while raw. Works alike in conhost, Windows Terminal and wine's
+// console (which passes the title on to its terminal but turns a terminal's mouse reports
+// into keys).
 
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/key_record.h"
+#include "platform/mouse_record.h"
 #include "platform/program_end.h"
 #include "platform/program_path.h"
 #include "platform/terminal.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
 #define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
+#ifndef ENABLE_QUICK_EDIT_MODE
+#define ENABLE_QUICK_EDIT_MODE 0x0040
+#endif
+#ifndef ENABLE_INSERT_MODE
+#define ENABLE_INSERT_MODE 0x0020
+#endif
+#ifndef ENABLE_EXTENDED_FLAGS
+#define ENABLE_EXTENDED_FLAGS 0x0080
 #endif
 
 namespace platform {
@@ -48,6 +60,9 @@ std::string ProgramName() {
   return name.empty() ? "This program" : name;
 }
 
+// The longest title the console keeps, in UTF-16 units.
+constexpr DWORD kTitleLimit = 32768;
+
 }  // namespace
 
 struct Terminal::WindowsConsole {
@@ -55,12 +70,15 @@ struct Terminal::WindowsConsole {
   HANDLE output = INVALID_HANDLE_VALUE;
   bool default_colors = false;
   std::string program;
+  std::wstring title;  // while raw: the program's name
 
   // As found on entering, put back on every way out.
   DWORD saved_input_mode = 0;
   DWORD saved_output_mode = 0;
   CONSOLE_CURSOR_INFO saved_cursor{};
   WORD saved_attributes = 0x07;
+  std::wstring saved_title;
+  bool titled = false;  // the title was read, so it is set while raw and given back
 
   // The console's visible window: where the screen's top left goes, and its size.
   SHORT left = 0;
@@ -74,7 +92,8 @@ struct Terminal::WindowsConsole {
   bool notice = false;
   int notice_rows = 0;
 
-  std::deque<uint8_t> codes;  // keys read, not yet delivered
+  ConsoleCodeQueue codes;  // keys and mouse events read, not yet delivered
+  uint32_t mouse_held = 0;  // the mouse buttons held, as the last mouse event told
 
   bool TooSmall() const { return columns < kScreenWidth || rows < kScreenHeight; }
 
@@ -193,6 +212,7 @@ Terminal::Terminal(Options options) : console_(std::make_unique<WindowsConsole>(
   console_->output = GetStdHandle(STD_OUTPUT_HANDLE);
   console_->default_colors = options.default_colors;
   console_->program = ProgramName();
+  console_->title = ProgramPath().stem().wstring();
   wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnControl, TRUE);
   SetEndHook([this](int /*exit_code*/) { Restore(); });
@@ -217,13 +237,28 @@ void Terminal::EnterRawMode() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(con.output, &info) != 0) con.saved_attributes = info.wAttributes;
   // Single key events: no line editing, no echo, Ctrl+C as a key event (the control
-  // handler still takes Ctrl+Break), and size changes reported.
+  // handler still takes Ctrl+Break), size changes and the mouse reported. QuickEdit (an
+  // extended flag, changed only with ENABLE_EXTENDED_FLAGS) would take the mouse for
+  // selecting text: off while raw.
   const DWORD raw = (con.saved_input_mode & ~static_cast<DWORD>(
                                                 ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
-                                                ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                                ENABLE_ECHO_INPUT | ENABLE_QUICK_EDIT_MODE |
                                                 ENABLE_VIRTUAL_TERMINAL_INPUT)) |
-                    ENABLE_WINDOW_INPUT;
+                    ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS;
   SetConsoleMode(con.input, raw);
+  con.mouse_held = 0;
+  // The title: an empty one is a title too (wine's console starts with none).
+  if (!con.title.empty()) {
+    std::wstring found(kTitleLimit, L'\0');
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length = GetConsoleTitleW(found.data(), kTitleLimit);
+    con.titled = length > 0 || GetLastError() == ERROR_SUCCESS;
+    if (con.titled) {
+      found.resize(std::min<DWORD>(length, kTitleLimit - 1));
+      con.saved_title = std::move(found);
+      SetConsoleTitleW(con.title.c_str());
+    }
+  }
   raw_ = true;
   con.painted = false;
   con.notice = false;
@@ -285,6 +320,17 @@ void Terminal::Restore(Renderer::Exit /*exit*/) {
     DWORD done = 0;
     WriteConsoleW(con.output, L"\r\n", 2, &done, nullptr);
   }
+  if (con.titled) {
+    SetConsoleTitleW(con.saved_title.c_str());
+    con.titled = false;
+  }
+  // A console that keeps its extended flags (QuickEdit, insert) to itself reads without
+  // ENABLE_EXTENDED_FLAGS; raw mode changed them all the same, so they go back to the
+  // console's own defaults (both on) before the mode goes back as found.
+  if ((con.saved_input_mode & ENABLE_EXTENDED_FLAGS) == 0) {
+    SetConsoleMode(con.input, con.saved_input_mode | ENABLE_EXTENDED_FLAGS |
+                                  ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
+  }
   SetConsoleMode(con.input, con.saved_input_mode);
   raw_ = false;
   con.painted = false;
@@ -296,11 +342,7 @@ uint8_t Terminal::ReadKeyCode() {
   WindowsConsole& con = *console_;
   for (;;) {
     if (BreakRequested()) return 0;
-    if (!con.TooSmall() && !con.codes.empty()) {
-      const uint8_t code = con.codes.front();
-      con.codes.pop_front();
-      return code;
-    }
+    if (!con.TooSmall() && !con.codes.Empty()) return con.codes.Take();
     const HANDLE waits[2] = {wake_event, con.input};
     const DWORD woken = WaitForMultipleObjects(wake_event != nullptr ? 2 : 1,
                                                wake_event != nullptr ? waits : waits + 1,
@@ -327,6 +369,20 @@ uint8_t Terminal::ReadKeyCode() {
         RepaintLast();
         continue;
       }
+      if (records[i].EventType == MOUSE_EVENT) {
+        const MOUSE_EVENT_RECORD& mouse = records[i].Event.MouseEvent;
+        ConsoleMouseEvent event;
+        event.x = mouse.dwMousePosition.X;
+        event.y = mouse.dwMousePosition.Y;
+        event.button_state = mouse.dwButtonState;
+        event.control_keys = mouse.dwControlKeyState;
+        event.event_flags = mouse.dwEventFlags;
+        const MouseRecordEvents events =
+            MouseEventsForRecord(event, con.mouse_held, con.left, con.top);
+        con.mouse_held = events.held;
+        for (const MouseEvent& e : events.events) con.codes.AddMouse(e);
+        continue;
+      }
       if (records[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
       ConsoleKeyEvent event;
@@ -338,10 +394,12 @@ uint8_t Terminal::ReadKeyCode() {
       event.control_keys = key.dwControlKeyState;
       const DosKeyCodes codes = DosCodesForKeyEvent(event);
       if (codes.break_key) RequestBreak();
-      con.codes.insert(con.codes.end(), codes.codes.begin(), codes.codes.end());
+      con.codes.AddCodes(codes.codes);
     }
   }
 }
+
+MouseEvent Terminal::LastMouseEvent() const { return console_->codes.LastMouseEvent(); }
 
 void Terminal::Tone(int hz, int ms) {
   // The speaker's tone where the system has one; the full wait regardless.
