@@ -7,7 +7,8 @@ system call by strace, an install), and those that look for the terminal's defau
 colours, which wine's console gives to attribute 07 too (see wine_harness). The Windows
 cases follow: a read-only file (for root through its read-only attribute, and for an
 unprivileged user in a wine prefix of its own), the console's own size notice, the
-factory values file beside the program, the release archive unpacked into a game folder.
+factory values file beside the program, the release archive unpacked into a game folder,
+and the console's mouse and title.
 
 Run by tools/test-windows with a Windows build folder as PELMORA_BUILD_DIR.
 """
@@ -25,6 +26,7 @@ import harness
 import test_editor
 import test_restock
 import test_value_editing
+from test_mouse import find
 from wine_harness import WineSession, WineTestCase
 
 
@@ -175,6 +177,140 @@ class WindowsConsoleTest(WineTestCase):
         self.assertEqual(os.path.realpath(path),
                          os.path.realpath(os.path.join(self.build_dir, "pelmora.val")))
         self.assertEqual(os.listdir(self.tmp), [])
+
+
+# The console's mouse event flags and buttons (a MOUSE_EVENT_RECORD's).
+LEFT, RIGHT = 0x1, 0x2
+WHEELED = 0x4
+# The title the console has before a program starts, as a shell would have set it.
+TITLE_BEFORE = "shell title"
+
+
+def windows_path(path):
+    """The name wine gives a Linux path: on drive Z:, the Linux file system's root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class MouseFeed:
+    """The mouse events a test gives the console: lines for the mouse feeder to write into
+    the console's input (tests/e2e/mouse_feeder.cpp)."""
+
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "mouse")
+        self.modes_path = os.path.join(folder, "modes")
+        open(self.path, "w").close()
+
+    def event(self, col, row, buttons, flags=0, control=0):
+        with open(self.path, "a") as f:
+            f.write("%d %d 0x%x 0x%x 0x%x\n" % (col, row, buttons, flags, control))
+
+    def click(self, col, row, button=LEFT):
+        self.event(col, row, button)
+        self.event(col, row, 0)
+
+    def wheel(self, col, row, turn):
+        """A turn of the wheel: positive away from the user (up)."""
+        self.event(col, row, (turn & 0xFFFF) << 16, WHEELED)
+
+    def modes(self):
+        """The console's input mode before the program, when the last event went in, and
+        after it ended: {"before": ..., "fed": ..., "after": ...}."""
+        with open(self.modes_path) as f:
+            words = f.read().split()
+        return {words[i]: int(words[i + 1], 16) for i in range(0, len(words), 2)}
+
+
+class WindowsMouseTest(WineTestCase, test_editor.EditorTestCase):
+    """wine's console turns a terminal's mouse reports into keys, so the mouse events are
+    written into the console's input by the mouse feeder, the program its child in the
+    same console: they take the console's own way to the program. The title is the
+    console's, which wine passes on to the terminal (tmux's pane title)."""
+
+    def setUp(self):
+        super().setUp()
+        folder = tempfile.mkdtemp(prefix="pelmora-e2e-mouse-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        self.feed = MouseFeed(folder)
+
+    def start(self, name, cwd=None, env=None, args=(), prefix=(), term=None):
+        feeder = os.path.join(self.build_dir, "tests", "mouse_feeder.exe")
+        if not os.path.isfile(feeder):
+            self.fail("the mouse feeder is not built (looked for %s)" % feeder)
+        argv = list(prefix) + ["wine", feeder, windows_path(self.feed.path),
+                               "--title", TITLE_BEFORE,
+                               "--modes", windows_path(self.feed.modes_path),
+                               windows_path(self.program(name))] + list(args)
+        s = WineSession(argv, cwd or self.tmp, env=dict(self.wine_env, **(env or {})),
+                        term=term)
+        self.addCleanup(s.kill)
+        return s
+
+    def title(self, s):
+        return s.display("#{pane_title}")
+
+    def assert_title(self, s, title):
+        s.wait_for(lambda x: self.title(x) == title, what="the title %r" % title)
+
+    def test_clicks_open_and_close_the_category_menu_and_the_wheel_moves(self):
+        s = self.start_editor()
+        self.assert_title(s, "pelmora")
+        col, row = find(s.screen(), "Weapon Info")
+        self.feed.click(col + 3, row)
+        s.wait_for_text("Max Weapon Ammo")
+        self.wait_highlight(s, 2)
+        self.feed.click(40, 10, button=RIGHT)  # a right click is Esc
+        s.wait_for(lambda x: "Max Weapon Ammo" not in x.screen_text(),
+                   what="the category menu closed by a right click")
+        self.feed.click(col, row)
+        s.wait_for_text("Max Weapon Ammo")
+        self.feed.click(60, 20)  # outside the category menu: Esc
+        s.wait_for(lambda x: "Max Weapon Ammo" not in x.screen_text(),
+                   what="the category menu closed by a click outside")
+        self.wait_highlight(s, 2)
+        self.feed.wheel(5, 10, -120)
+        self.wait_highlight(s, 3)
+        self.feed.wheel(5, 10, 120)
+        self.wait_highlight(s, 2)
+
+    def test_clicks_on_y_and_n_answer_and_the_mode_and_title_go_back(self):
+        s = self.start_editor()
+        self.feed.click(60, 20)  # outside the main menu's panel: Esc
+        rows = s.wait_for_text("Are You Sure? <Y/N>", row=3)
+        col, row = find(rows, "<Y/N>")
+        self.feed.click(col + 1, row)
+        rows = s.wait_for_text("Save all changes? <Y/N>")
+        col, row = find(rows, "<Y/N>")
+        self.feed.click(col + 3, row)
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertIn(test_editor.FAREWELL, s.screen_text())
+        self.assertEqual(sorted(os.listdir(self.tmp)), ["pelmora.val"])  # nothing saved
+        self.assert_title(s, TITLE_BEFORE)
+        # While the program ran: mouse events on, QuickEdit off (ENABLE_MOUSE_INPUT 0x10,
+        # ENABLE_QUICK_EDIT_MODE 0x40 with ENABLE_EXTENDED_FLAGS 0x80); after it, as found.
+        modes = self.feed.modes()
+        self.assertEqual(modes["fed"] & 0xD0, 0x90, modes)
+        self.assertEqual(modes["after"], modes["before"], modes)
+
+    def test_the_break_key_gives_the_title_and_the_mode_back(self):
+        s = self.start_editor()
+        self.assert_title(s, "pelmora")
+        s.send_keys("C-c")
+        self.assertEqual(s.wait_exit(), 255)
+        self.assert_title(s, TITLE_BEFORE)
+        modes = self.feed.modes()
+        self.assertEqual(modes["after"], modes["before"], modes)
+
+    def test_restock_takes_clicks_under_its_own_title(self):
+        s = self.start("restock")
+        s.wait_for_text(test_restock.QUESTIONS[0].rstrip(), row=1)
+        self.assert_title(s, "restock")
+        for row in test_restock.QUESTION_ROWS:
+            s.wait_for_text("<Y/N>", row=row)
+            self.feed.click(20, row)  # the N
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertEqual(s.screen()[6].rstrip(), "Reset DEFS.CON? <Y/N> ==>N")
+        self.assertEqual(os.listdir(self.tmp), [])
+        self.assert_title(s, TITLE_BEFORE)
 
 
 class ReleaseArchiveTest(WineTestCase):
