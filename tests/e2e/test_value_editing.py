@@ -7,6 +7,7 @@ and cursor as the user sees them.
 """
 
 import os
+import re
 import shutil
 import tempfile
 import unittest
@@ -17,6 +18,8 @@ from harness import ansi_from_dos as ansi
 FAREWELL = "Exiting Pelmora Version 2.0 by Tobrenik...."
 WHITE_ON_CYAN = (ansi(15), ansi(3))
 BLACK_ON_GREY = (ansi(0), ansi(7))
+# An operating system command (ESC ], up to BEL or ESC \): a window title, say.
+OSC = re.compile(rb"\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)")
 
 
 def define_line(identifier, value, pad):
@@ -176,13 +179,15 @@ class ValueEditingTest(harness.E2ETestCase):
 
     def count_tones(self, s):
         """From now on, the program's output is kept beside the test folder; returns a
-        function that tells how many tones (BEL bytes, the terminal's beep) it held."""
+        function that tells how many tones (BEL bytes, the terminal's beep) it held. A BEL
+        that ends an operating system command (the window title, as wine's console sets
+        it on the way out) is no tone."""
         out_dir = tempfile.mkdtemp(prefix="pelmora-e2e-tones-")
         self.addCleanup(shutil.rmtree, out_dir, ignore_errors=True)
         path = os.path.join(out_dir, "output")
         open(path, "wb").close()
         s.tmux("pipe-pane", "-t", "main", "-o", "cat >> '%s'" % path)
-        return lambda: harness.read_bytes(path).count(b"\a")
+        return lambda: OSC.sub(b"", harness.read_bytes(path)).count(b"\a")
 
     def test_the_last_fields_reach_the_game_and_a_boss_stays_in_range(self):
         s = self.start_editor()
