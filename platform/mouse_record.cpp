@@ -74,22 +74,18 @@ MouseRecordEvents MouseEventsForRecord(const ConsoleMouseEvent& record, uint32_t
 }
 
 void ConsoleCodeQueue::AddCodes(const std::vector<uint8_t>& codes) {
-  for (const uint8_t code : codes) codes_.push_back({code, false});
+  for (const uint8_t code : codes) codes_.push_back({code, std::nullopt});
 }
 
 void ConsoleCodeQueue::AddMouse(const MouseEvent& event) {
-  codes_.push_back({0, false});
-  codes_.push_back({kMouseScanCode, true});
-  mouse_events_.push_back(event);
+  codes_.push_back({0, std::nullopt});
+  codes_.push_back({kMouseScanCode, event});
 }
 
 uint8_t ConsoleCodeQueue::Take() {
   const Code next = codes_.front();
   codes_.pop_front();
-  if (next.mouse) {
-    last_mouse_ = mouse_events_.front();
-    mouse_events_.pop_front();
-  }
+  if (next.mouse) last_mouse_ = *next.mouse;
   return next.code;
 }
 

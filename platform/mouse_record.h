@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/mouse_event.h"
@@ -68,10 +69,9 @@ class ConsoleCodeQueue {
  private:
   struct Code {
     uint8_t code;
-    bool mouse;  // the scan code of a mouse pair: its event is next in mouse_events_
+    std::optional<MouseEvent> mouse;  // on the scan code of a mouse pair: its event
   };
   std::deque<Code> codes_;
-  std::deque<MouseEvent> mouse_events_;
   MouseEvent last_mouse_;
 };
 
