@@ -47,6 +47,17 @@ struct EnemyValues {
   ValueText<5> episode1Boss, miniBoss, episode2Boss, episode3Boss;
 };
 
+// The values only the later game versions (the Atomic Edition and what runs its GRP) have:
+// the expander's maximum ammunition (MAXGROWAMMO), ammunition per crystal
+// (GROWCRYSTALAMMOAMOUNT) and strength (GROWSPARK_WEAPON_STRENGTH), the Protector Drone
+// (NEWBEASTSTRENGTH) and the episode-4 boss (BOSS4STRENGTH). Each is as wide as the fields of
+// its kind: ammunition 3, strengths 4, bosses 5. Kept in the values file after the record.
+struct LaterValues {
+  ValueText<3> expanderMaxAmmo, expanderBoxAmmo;
+  ValueText<4> expanderStrength, protectorDrone;
+  ValueText<5> episode4Boss;
+};
+
 struct ValueTable {
   PlayerValues player;
   MaxAmmoValues maxAmmo;
@@ -54,8 +65,11 @@ struct ValueTable {
   WeaponPowerValues weaponPower;
   BlastRadiusValues blastRadius;
   EnemyValues enemy;
+  // Not part of the 271-byte record: used in a later version's folder only.
+  LaterValues later;
 };
 
+// The record of the six groups, as 1.3d's folders keep it.
 inline constexpr int kRecordSize = 271;
 
 }  // namespace values

@@ -35,7 +35,8 @@ namespace ts = testing_support;
 using platform::MakeAttribute;
 using platform::TextScreen;
 
-static_assert(sizeof(ValueTable) == kRecordSize, "the table is its record, byte for byte");
+static_assert(sizeof(ValueTable) == kRecordSize + sizeof(values::LaterValues),
+              "the table is its record and the later versions' values, byte for byte");
 
 // A table whose every byte is 'x' (length bytes too, read as the width), so that any text
 // stored anywhere shows, slack included.
