@@ -16,20 +16,20 @@
 #include "console/kit.h"
 #include "editor/main_screen.h"
 #include "platform/console.h"
-#include "platform/renderer.h"
-#include "platform/text_screen.h"
+#include "term/renderer.h"
+#include "term/text_screen.h"
 #include "tests/support/scripted_console.h"
 
 namespace {
 
-using platform::TextScreen;
+using term::TextScreen;
 
 constexpr int kMenuCount = 9;
 
 int ChangedCells(const TextScreen& before, const TextScreen& after) {
   int changed = 0;
-  for (int row = 1; row <= platform::kScreenHeight; ++row) {
-    for (int column = 1; column <= platform::kScreenWidth; ++column) {
+  for (int row = 1; row <= term::kScreenHeight; ++row) {
+    for (int column = 1; column <= term::kScreenWidth; ++column) {
       if (!(before.At(column, row) == after.At(column, row))) ++changed;
     }
   }
@@ -78,7 +78,7 @@ struct Figure {
 
 void PrintFigures() {
   std::vector<Figure> figures;
-  platform::Renderer renderer;
+  term::Renderer renderer;
   std::string out;
 
   // The main screen with the menu's first item highlighted, then Down (0, then 80).
@@ -86,7 +86,7 @@ void PrintFigures() {
       MenuScreens(testing_support::Keys({testing_support::kDown, testing_support::kEnter}));
   renderer.Update(menu[0], out);
   figures.push_back({"first paint of the main screen (every cell)", out.size(),
-                     platform::kScreenWidth * platform::kScreenHeight, "< 10240"});
+                     term::kScreenWidth * term::kScreenHeight, "< 10240"});
   out.clear();
   renderer.Update(menu[1], out);  // the 0 of the extended key redraws the item in place
   renderer.Update(menu[2], out);
@@ -145,7 +145,7 @@ class RenderingDevice : public platform::ConsoleDevice {
  private:
   testing_support::KeyCodes keys_;
   size_t next_ = 0;
-  platform::Renderer renderer_;
+  term::Renderer renderer_;
   std::string out_;
   size_t bytes_ = 0;
 };

@@ -37,13 +37,13 @@ void MoveHighlight(Console& con, int fg, int bg, int hi_fg, int hi_bg, int x, in
 }  // namespace
 
 BoxArea OpenBox(const Console& con) {
-  const platform::TextScreen& screen = con.screen();
+  const term::TextScreen& screen = con.screen();
   return {screen.window_left() - 1, screen.window_top() - 1, screen.window_right() + 1,
           screen.window_bottom() + 1};
 }
 
 MouseAction ReadMouse(const Console& con, const BoxArea& box) {
-  using platform::MouseEvent;
+  using term::MouseEvent;
   const std::optional<MouseEvent>& event = con.Mouse();
   if (!event) return {};
   switch (event->action) {
@@ -62,7 +62,7 @@ MouseAction ReadMouse(const Console& con, const BoxArea& box) {
       event->row > box.bottom) {
     return {MouseMeaning::kLeave};
   }
-  const platform::TextScreen& screen = con.screen();
+  const term::TextScreen& screen = con.screen();
   return {MouseMeaning::kClick, event->column - screen.window_left() + 1,
           event->row - screen.window_top() + 1};
 }
@@ -97,10 +97,10 @@ void DrawBox(Console& con, int fg, int bg, int left, int top, int width, int hei
              bool frame, bool shadow) {
   const int right = left + width - 1;
   const int bottom = top + height - 1;
-  con.SetWindow(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+  con.SetWindow(1, 1, term::kScreenWidth, term::kScreenHeight);
   if (shadow) ClearWindow(con, 0, 0, left + 2, top + 1, right + 2, bottom + 1);
   ClearWindow(con, fg, bg, left, top, right, bottom);
-  con.SetWindow(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+  con.SetWindow(1, 1, term::kScreenWidth, term::kScreenHeight);
   if (frame) {
     for (int x = left + 1; x <= right - 1; ++x) {
       PutCharAt(con, x, top, 205);

@@ -114,7 +114,7 @@ void ShowUdcChart(platform::Console& con) {
     const console::MouseAction mouse = console::ReadMouse(con, kChartBox);
     if (mouse.meaning == console::MouseMeaning::kLeave) key = console::kEsc;
     if (mouse.meaning == console::MouseMeaning::kClick) {
-      const platform::MouseEvent& event = *con.Mouse();
+      const term::MouseEvent& event = *con.Mouse();
       if (event.row == kChartHint.top && event.column >= kChartHint.left &&
           event.column <= kChartHint.right) {
         key = console::kF1;

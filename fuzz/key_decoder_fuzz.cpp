@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/mouse_event.h"
+#include "term/key_decoder.h"
+#include "term/mouse_event.h"
 
 namespace {
 
-using platform::KeyDecoder;
-using platform::MouseEvent;
+using term::KeyDecoder;
+using term::MouseEvent;
 
 struct KeyBytes {
   std::string bytes;
@@ -135,7 +135,7 @@ Outcome Drain(KeyDecoder& decoder, const std::string& bytes) {
     const uint8_t scan = decoder.NextCode();
     if (scan == 0) Fail("an extended key with scan code 0", bytes);
     out.codes.push_back(scan);
-    if (scan == platform::kMouseScanCode) out.mouse.push_back(decoder.LastMouseEvent());
+    if (scan == term::kMouseScanCode) out.mouse.push_back(decoder.LastMouseEvent());
   }
   out.break_key = decoder.TakeBreak();
   out.suspend = decoder.TakeSuspend();

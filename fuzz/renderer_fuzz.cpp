@@ -21,15 +21,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/renderer.h"
-#include "platform/text_screen.h"
+#include "term/cp437.h"
+#include "term/renderer.h"
+#include "term/text_screen.h"
 
 namespace {
 
-using platform::Renderer;
-using platform::SgrColors;
-using platform::TextScreen;
+using term::Renderer;
+using term::SgrColors;
+using term::TextScreen;
 
 [[noreturn]] void Fail(const std::string& what, std::string_view out, size_t at) {
   std::fprintf(stderr, "renderer: %s at byte %zu of the update:\n", what.c_str(), at);
@@ -251,10 +251,10 @@ class TerminalModel {
 };
 
 void CheckShows(const TerminalModel& term, const TextScreen& screen,
-                const platform::RenderOptions& options, std::string_view out) {
-  for (int row = 1; row <= platform::kScreenHeight; ++row) {
-    for (int column = 1; column <= platform::kScreenWidth; ++column) {
-      const platform::Cell& want = screen.At(column, row);
+                const term::RenderOptions& options, std::string_view out) {
+  for (int row = 1; row <= term::kScreenHeight; ++row) {
+    for (int column = 1; column <= term::kScreenWidth; ++column) {
+      const term::Cell& want = screen.At(column, row);
       const TerminalModel::Cell& got = term.At(column, row);
       auto where = [&] {
         return " at column " + std::to_string(column) + ", row " + std::to_string(row);
@@ -264,7 +264,7 @@ void CheckShows(const TerminalModel& term, const TextScreen& screen,
         Fail("glyph " + std::to_string(got.byte) + " for byte " + std::to_string(want.ch) + where(),
              out, out.size());
       }
-      if (!(got.colors == platform::SgrFor(want.attr, options))) {
+      if (!(got.colors == term::SgrFor(want.attr, options))) {
         Fail("wrong colours" + where(), out, out.size());
       }
     }
@@ -273,7 +273,7 @@ void CheckShows(const TerminalModel& term, const TextScreen& screen,
     Fail("the cursor is not on the screen's cursor", out, out.size());
   }
   const uint8_t under = screen.At(screen.cursor_column(), screen.cursor_row()).attr;
-  const int visible = platform::Foreground(under) != platform::Background(under) ? 1 : 0;
+  const int visible = term::Foreground(under) != term::Background(under) ? 1 : 0;
   if (term.visible() != visible) Fail("the cursor's visibility", out, out.size());
 }
 
@@ -281,13 +281,13 @@ void CheckShows(const TerminalModel& term, const TextScreen& screen,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  platform::RenderOptions options;
-  options.depth = in.ConsumeBool() ? platform::ColorDepth::kEight : platform::ColorDepth::kSixteen;
+  term::RenderOptions options;
+  options.depth = in.ConsumeBool() ? term::ColorDepth::kEight : term::ColorDepth::kSixteen;
   options.default_colors = in.ConsumeBool();
   options.program = "pelmora";
   Renderer renderer(options);
   TextScreen screen;
-  TerminalModel term(platform::kScreenWidth, platform::kScreenHeight);
+  TerminalModel term(term::kScreenWidth, term::kScreenHeight);
   std::string out;
 
   while (in.remaining_bytes() > 0) {
@@ -319,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t count = in.ConsumeIntegralInRange<size_t>(1, 80);
         for (size_t k = 0; k < count && in.remaining_bytes() >= 2; ++k) {
           const auto attr = in.ConsumeIntegral<uint8_t>();
-          screen.SetColors(platform::Foreground(attr), platform::Background(attr));
+          screen.SetColors(term::Foreground(attr), term::Background(attr));
           screen.Write(in.ConsumeIntegral<uint8_t>());
         }
         break;

@@ -51,9 +51,9 @@ void Console::WriteLastWords(std::string_view text) {
   // background, as a parked cursor leaves them), it is light grey on black.
   const int column = screen_.cursor_column();
   const int row = screen_.cursor_row();
-  screen_.SetWindow(1, 1, kScreenWidth, kScreenHeight);
+  screen_.SetWindow(1, 1, term::kScreenWidth, term::kScreenHeight);
   screen_.GotoXY(column, row);
-  if (Foreground(screen_.attribute()) == Background(screen_.attribute())) {
+  if (term::Foreground(screen_.attribute()) == term::Background(screen_.attribute())) {
     screen_.SetColors(7, 0);
   }
   screen_.Write(text);
@@ -118,7 +118,7 @@ uint8_t Console::ReadKey() {
   const uint8_t code = device_.ReadKeyCode();
   CheckBreak();
   mouse_.reset();
-  if (after_zero_ && code == kMouseScanCode) mouse_ = device_.LastMouseEvent();
+  if (after_zero_ && code == term::kMouseScanCode) mouse_ = device_.LastMouseEvent();
   after_zero_ = !after_zero_ && code == 0;
   return code;
 }

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/mouse_event.h"
-#include "platform/text_screen.h"
+#include "term/mouse_event.h"
+#include "term/text_screen.h"
 
 namespace platform {
 
@@ -19,7 +19,7 @@ class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
   // Make what the user sees equal `screen` (cells and cursor).
-  virtual void Present(const TextScreen& screen) = 0;
+  virtual void Present(const term::TextScreen& screen) = 0;
   // The next key code, waiting for one. A plain key is its code; an extended key is 0,
   // then its scan code on the next call. Called after Present. When a break is requested
   // while it waits (BreakRequested()), it returns at once with any code: the Console acts
@@ -29,7 +29,7 @@ class ConsoleDevice {
   virtual void Tone(int hz, int ms) = 0;
   // The mouse event that the last 0, kMouseScanCode delivered stands for (a device without
   // a mouse never delivers that pair).
-  virtual MouseEvent LastMouseEvent() const { return {}; }
+  virtual term::MouseEvent LastMouseEvent() const { return {}; }
 };
 
 // The DOS CRT unit over a device. Lifetime of `device` must exceed that of `this`.
@@ -63,12 +63,12 @@ class Console {
   uint8_t ReadKey();
   // The mouse event that the code just read by ReadKey stands for: set only when that code
   // is the second of the mouse's extended key (0, kMouseScanCode).
-  const std::optional<MouseEvent>& Mouse() const { return mouse_; }
+  const std::optional<term::MouseEvent>& Mouse() const { return mouse_; }
   // Shows the screen now (progress that must be seen while work goes on).
   void Flush();
   void Tone(int hz, int ms);
 
-  const TextScreen& screen() const { return screen_; }
+  const term::TextScreen& screen() const { return screen_; }
 
   // Acts on a pending break (see above); called by every operation.
   void CheckBreak();
@@ -80,10 +80,10 @@ class Console {
   void WriteLastWords(std::string_view text);
 
   ConsoleDevice& device_;
-  TextScreen screen_;
+  term::TextScreen screen_;
   bool touched_ = false;
   bool after_zero_ = false;  // the last code read was the 0 of an extended key
-  std::optional<MouseEvent> mouse_;  // something was drawn or shown since construction
+  std::optional<term::MouseEvent> mouse_;  // something was drawn or shown since construction
   // The installed report writer reaches this console through here; null once it is gone.
   std::shared_ptr<Console*> self_;
 };

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "platform/program_end.h"
-#include "platform/terminal_modes.h"
+#include "term/terminal_modes.h"
 
 namespace platform {
 namespace {
@@ -123,7 +123,7 @@ size_t fault_leave_size = 0;
 void PrepareFaultLeave() {
   // Popping keyboard flags that were never pushed is harmless; not popping pushed ones
   // would leave the keyboard changed.
-  const std::string leave = ModesOff(/*keyboard_pushed=*/true) + "\x1b[0m\x1b[?25h\r\n";
+  const std::string leave = term::ModesOff(/*keyboard_pushed=*/true) + "\x1b[0m\x1b[?25h\r\n";
   fault_leave_size = std::min(leave.size(), sizeof fault_leave_bytes);
   std::copy_n(leave.data(), fault_leave_size, fault_leave_bytes);
 }
@@ -234,8 +234,8 @@ bool XtermFamily(std::string_view term, std::string_view colorterm) {
   return term == "st";
 }
 
-ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm) {
-  return XtermFamily(term, colorterm) ? ColorDepth::kSixteen : ColorDepth::kEight;
+term::ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm) {
+  return XtermFamily(term, colorterm) ? term::ColorDepth::kSixteen : term::ColorDepth::kEight;
 }
 
 std::unique_ptr<Terminal> Terminal::Open(Options options) {
@@ -250,7 +250,7 @@ std::unique_ptr<Terminal> Terminal::Open(Options options) {
 }
 
 Terminal::Terminal(Options options)
-    : renderer_(RenderOptions{
+    : renderer_(term::RenderOptions{
           options.depth.value_or(ColorDepthFor(GetEnv("TERM"), GetEnv("COLORTERM"))),
           options.default_colors, ProgramName()}),
       titled_(XtermFamily(GetEnv("TERM"), GetEnv("COLORTERM"))) {
@@ -304,14 +304,14 @@ void Terminal::EnterRawMode() {
   fault_restore_raw = 1;
   ReadTerminalSize();
   // Nothing waits for the keyboard protocol's answer: it is read with the keys.
-  WriteOut(ModesOn(titled_ ? ProgramName() : "", !keyboard_queried_, keyboard_answered_));
+  WriteOut(term::ModesOn(titled_ ? ProgramName() : "", !keyboard_queried_, keyboard_answered_));
   keyboard_queried_ = true;
   keyboard_pushed_ = keyboard_answered_;
 }
 
 void Terminal::KeyboardProtocolAnswered() {
   keyboard_answered_ = true;
-  if (raw_ && !keyboard_pushed_) keyboard_pushed_ = WriteOut(KeyboardFlagsPush());
+  if (raw_ && !keyboard_pushed_) keyboard_pushed_ = WriteOut(term::KeyboardFlagsPush());
 }
 
 void Terminal::ReadTerminalSize() {
@@ -321,9 +321,9 @@ void Terminal::ReadTerminalSize() {
   }
 }
 
-void Terminal::Restore(Renderer::Exit exit) {
+void Terminal::Restore(term::Renderer::Exit exit) {
   if (!raw_) return;
-  std::string out = ModesOff(keyboard_pushed_, titled_);
+  std::string out = term::ModesOff(keyboard_pushed_, titled_);
   keyboard_pushed_ = false;
   if (renderer_.Leave(exit, out)) out += "\r\n";
   WriteOut(out);  // a failure here changes nothing: the settings go back regardless
@@ -388,7 +388,7 @@ void Terminal::Write(std::string_view bytes) {
   if (ending_signal != 0) EndBySignal(ending_signal);
 }
 
-void Terminal::Present(const TextScreen& screen) {
+void Terminal::Present(const term::TextScreen& screen) {
   HandleSignals();
   EnterRawMode();
   last_screen_ = screen;
@@ -408,12 +408,12 @@ void Terminal::RepaintLast() {
 
 void Terminal::EndBySignal(int signal_number) {
   // A program ended from outside leaves its picture whole, the prompt below it.
-  Restore(Renderer::Exit::kBelowScreen);
+  Restore(term::Renderer::Exit::kBelowScreen);
   EndProgramBySignal(signal_number);
 }
 
 void Terminal::Suspend() {
-  Restore(Renderer::Exit::kBelowScreen);
+  Restore(term::Renderer::Exit::kBelowScreen);
   Handle(SIGTSTP, SIG_DFL);
   ::raise(SIGTSTP);  // stops here until a continue
   Handle(SIGTSTP, OnSignal);
@@ -434,7 +434,7 @@ void Terminal::HandleSignals() {
       // Stopped from outside: whoever ran meanwhile may have changed the settings, the
       // mouse mode and the title.
       ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings_);
-      WriteOut(ModesAgain(titled_ ? ProgramName() : ""));
+      WriteOut(term::ModesAgain(titled_ ? ProgramName() : ""));
     } else if (was_continued && last_screen_) {
       EnterRawMode();  // after our own suspension, which restored the terminal
     }
@@ -495,7 +495,7 @@ uint8_t Terminal::ReadKeyCode() {
   }
 }
 
-MouseEvent Terminal::LastMouseEvent() const { return decoder_.LastMouseEvent(); }
+term::MouseEvent Terminal::LastMouseEvent() const { return decoder_.LastMouseEvent(); }
 
 void Terminal::Tone(int /*hz*/, int ms) {
   Write("\a");

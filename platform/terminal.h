@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/key_decoder.h"
-#include "platform/renderer.h"
+#include "term/key_decoder.h"
+#include "term/renderer.h"
 
 namespace platform {
 
@@ -27,7 +27,7 @@ namespace platform {
 // every *256color/*direct/*16color), gives 16 colours; the Linux console ("linux", where
 // bold is bright, as on DOS) and anything unknown (vt100, ansi, dumb, unset) get 8 colours
 // with bold for bright.
-ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm);
+term::ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm);
 // True for the terminal families named above (COLORTERM set, or TERM of an xterm-like
 // family): those also get the window title. The Linux console would print a title's text.
 bool XtermFamily(std::string_view term, std::string_view colorterm);
@@ -39,7 +39,7 @@ class Terminal : public ConsoleDevice {
     // terminal's own default colours. The reset tool sets no colours and uses this.
     bool default_colors = false;
     // The colour depth; unset: ColorDepthFor($TERM, $COLORTERM).
-    std::optional<ColorDepth> depth;
+    std::optional<term::ColorDepth> depth;
   };
 
   // Exit code when standard input or output is not a terminal.
@@ -68,7 +68,7 @@ class Terminal : public ConsoleDevice {
 
   // Shows `screen` in one write, entering raw mode first if need be. On a terminal
   // smaller than 80 x 25 a notice of the sizes is shown instead, until it is resized.
-  void Present(const TextScreen& screen) override;
+  void Present(const term::TextScreen& screen) override;
   // Waits for the next key code. Keys wait while the terminal is too small. Returns 0 at
   // once when a break is pending (Ctrl+C): the console acts on it (CheckBreak) right after
   // the read, before using the code. SIGTERM and SIGHUP end the program here (and in
@@ -81,17 +81,17 @@ class Terminal : public ConsoleDevice {
   uint8_t ReadKeyCode() override;
   // The terminal bell, then the full wait (a terminal has no tone of its own).
   void Tone(int hz, int ms) override;
-  MouseEvent LastMouseEvent() const override;
+  term::MouseEvent LastMouseEvent() const override;
 
   // Hands the terminal back: colours reset, cursor shown where the console's cursor is,
   // a line end when that is not the start of a line (so the shell's prompt starts on a
   // fresh line), terminal settings exactly as they were. Idempotent; does nothing if raw
   // mode was never entered.
-  void Restore() { Restore(Renderer::Exit::kAtCursor); }
+  void Restore() { Restore(term::Renderer::Exit::kAtCursor); }
 
  private:
   explicit Terminal(Options options);
-  void Restore(Renderer::Exit exit);
+  void Restore(term::Renderer::Exit exit);
   void EnterRawMode();
   // The terminal answered the keyboard protocol's query: its flags are pushed.
   void KeyboardProtocolAnswered();
@@ -110,9 +110,9 @@ class Terminal : public ConsoleDevice {
   void Write(std::string_view bytes);
   [[noreturn]] void EndBySignal(int signal_number);
 
-  Renderer renderer_;
-  KeyDecoder decoder_;
-  std::optional<TextScreen> last_screen_;
+  term::Renderer renderer_;
+  term::KeyDecoder decoder_;
+  std::optional<term::TextScreen> last_screen_;
   std::chrono::steady_clock::time_point last_byte_time_;
 #ifdef _WIN32
   // The Windows console (terminal_win.cpp): its handles and what was found in it.

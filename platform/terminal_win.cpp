@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/key_record.h"
-#include "platform/mouse_record.h"
+#include "term/cp437.h"
+#include "term/key_record.h"
+#include "term/mouse_record.h"
 #include "platform/program_end.h"
 #include "platform/program_path.h"
 #include "platform/terminal.h"
@@ -83,8 +83,8 @@ struct Terminal::WindowsConsole {
   // The console's visible window: where the screen's top left goes, and its size.
   SHORT left = 0;
   SHORT top = 0;
-  int columns = kScreenWidth;
-  int rows = kScreenHeight;
+  int columns = term::kScreenWidth;
+  int rows = term::kScreenHeight;
 
   // What the console shows: the screen (valid while painted) or the size notice.
   bool painted = false;
@@ -92,13 +92,13 @@ struct Terminal::WindowsConsole {
   bool notice = false;
   int notice_rows = 0;
 
-  ConsoleCodeQueue codes;  // keys and mouse events read, not yet delivered
+  term::ConsoleCodeQueue codes;  // keys and mouse events read, not yet delivered
   uint32_t mouse_held = 0;  // the mouse buttons held, as the last mouse event told
 
-  bool TooSmall() const { return columns < kScreenWidth || rows < kScreenHeight; }
+  bool TooSmall() const { return columns < term::kScreenWidth || rows < term::kScreenHeight; }
 
   WORD AttributeFor(uint8_t attr) const {
-    if (default_colors && attr == MakeAttribute(7, 0)) return saved_attributes;
+    if (default_colors && attr == term::MakeAttribute(7, 0)) return saved_attributes;
     return attr;
   }
 
@@ -121,7 +121,7 @@ struct Terminal::WindowsConsole {
     if (notice) return;
     ShowCursor(false);
     ClearWindow();
-    const std::vector<std::string> lines = SizeNoticeLines(program, columns, rows);
+    const std::vector<std::string> lines = term::SizeNoticeLines(program, columns, rows);
     int row = 0;
     for (const std::string& line : lines) {
       if (row >= rows) break;
@@ -136,17 +136,17 @@ struct Terminal::WindowsConsole {
     painted = false;
   }
 
-  void Show(const TextScreen& screen) {
+  void Show(const term::TextScreen& screen) {
     if (TooSmall()) {
       ShowNotice();
       return;
     }
     notice = false;
-    std::vector<CHAR_INFO> cells(kScreenWidth * kScreenHeight);
-    for (int row = 1; row <= kScreenHeight; ++row) {
-      for (int column = 1; column <= kScreenWidth; ++column) {
-        const Cell& cell = screen.At(column, row);
-        CHAR_INFO& info = cells[(row - 1) * kScreenWidth + (column - 1)];
+    std::vector<CHAR_INFO> cells(term::kScreenWidth * term::kScreenHeight);
+    for (int row = 1; row <= term::kScreenHeight; ++row) {
+      for (int column = 1; column <= term::kScreenWidth; ++column) {
+        const term::Cell& cell = screen.At(column, row);
+        CHAR_INFO& info = cells[(row - 1) * term::kScreenWidth + (column - 1)];
         const char32_t glyph = cell.ch == 0 ? U' ' : Cp437ToUnicode(cell.ch);
         info.Char.UnicodeChar = static_cast<WCHAR>(glyph);
         info.Attributes = AttributeFor(cell.attr);
@@ -154,18 +154,18 @@ struct Terminal::WindowsConsole {
     }
     // Only the rows that changed, as one block from the first to the last of them.
     int first = 0;
-    int last = kScreenHeight - 1;
+    int last = term::kScreenHeight - 1;
     if (painted) {
       auto same = [&](int row) {
-        return std::equal(cells.begin() + row * kScreenWidth,
-                          cells.begin() + (row + 1) * kScreenWidth,
-                          front.begin() + row * kScreenWidth,
+        return std::equal(cells.begin() + row * term::kScreenWidth,
+                          cells.begin() + (row + 1) * term::kScreenWidth,
+                          front.begin() + row * term::kScreenWidth,
                           [](const CHAR_INFO& a, const CHAR_INFO& b) {
                             return a.Char.UnicodeChar == b.Char.UnicodeChar &&
                                    a.Attributes == b.Attributes;
                           });
       };
-      while (first < kScreenHeight && same(first)) ++first;
+      while (first < term::kScreenHeight && same(first)) ++first;
       while (last >= first && same(last)) --last;
     } else {
       ClearWindow();
@@ -173,13 +173,13 @@ struct Terminal::WindowsConsole {
     const int cursor_column = screen.cursor_column();
     const int cursor_row = screen.cursor_row();
     const uint8_t under_cursor = screen.At(cursor_column, cursor_row).attr;
-    const bool cursor_visible = Foreground(under_cursor) != Background(under_cursor);
+    const bool cursor_visible = term::Foreground(under_cursor) != term::Background(under_cursor);
     if (!cursor_visible) ShowCursor(false);
     if (first <= last) {
       SMALL_RECT region{left, static_cast<SHORT>(top + first),
-                        static_cast<SHORT>(left + kScreenWidth - 1),
+                        static_cast<SHORT>(left + term::kScreenWidth - 1),
                         static_cast<SHORT>(top + last)};
-      WriteConsoleOutputW(output, cells.data(), COORD{kScreenWidth, kScreenHeight},
+      WriteConsoleOutputW(output, cells.data(), COORD{term::kScreenWidth, term::kScreenHeight},
                           COORD{0, static_cast<SHORT>(first)}, &region);
     }
     SetConsoleCursorPosition(output, COORD{static_cast<SHORT>(left + cursor_column - 1),
@@ -190,8 +190,8 @@ struct Terminal::WindowsConsole {
   }
 };
 
-ColorDepth ColorDepthFor(std::string_view /*term*/, std::string_view /*colorterm*/) {
-  return ColorDepth::kSixteen;  // the console has its 16 colours
+term::ColorDepth ColorDepthFor(std::string_view /*term*/, std::string_view /*colorterm*/) {
+  return term::ColorDepth::kSixteen;  // the console has its 16 colours
 }
 
 std::unique_ptr<Terminal> Terminal::Open(Options options) {
@@ -289,14 +289,14 @@ void Terminal::RepaintLast() {
   if (last_screen_ && !console_->painted) console_->Show(*last_screen_);
 }
 
-void Terminal::Present(const TextScreen& screen) {
+void Terminal::Present(const term::TextScreen& screen) {
   EnterRawMode();
   last_screen_ = screen;
   ReadTerminalSize();
   console_->Show(screen);
 }
 
-void Terminal::Restore(Renderer::Exit /*exit*/) {
+void Terminal::Restore(term::Renderer::Exit /*exit*/) {
   if (!raw_) return;
   WindowsConsole& con = *console_;
   // The cursor where the screen's is (or under the notice), and the prompt on a fresh line.
@@ -371,35 +371,35 @@ uint8_t Terminal::ReadKeyCode() {
       }
       if (records[i].EventType == MOUSE_EVENT) {
         const MOUSE_EVENT_RECORD& mouse = records[i].Event.MouseEvent;
-        ConsoleMouseEvent event;
+        term::ConsoleMouseEvent event;
         event.x = mouse.dwMousePosition.X;
         event.y = mouse.dwMousePosition.Y;
         event.button_state = mouse.dwButtonState;
         event.control_keys = mouse.dwControlKeyState;
         event.event_flags = mouse.dwEventFlags;
-        const MouseRecordEvents events =
-            MouseEventsForRecord(event, con.mouse_held, con.left, con.top);
+        const term::MouseRecordEvents events =
+            term::MouseEventsForRecord(event, con.mouse_held, con.left, con.top);
         con.mouse_held = events.held;
-        for (const MouseEvent& e : events.events) con.codes.AddMouse(e);
+        for (const term::MouseEvent& e : events.events) con.codes.AddMouse(e);
         continue;
       }
       if (records[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-      ConsoleKeyEvent event;
+      term::ConsoleKeyEvent event;
       event.key_down = key.bKeyDown != 0;
       event.repeat_count = key.wRepeatCount;
       event.virtual_key = key.wVirtualKeyCode;
       event.scan_code = key.wVirtualScanCode;
       event.character = static_cast<char16_t>(key.uChar.UnicodeChar);
       event.control_keys = key.dwControlKeyState;
-      const DosKeyCodes codes = DosCodesForKeyEvent(event);
+      const term::DosKeyCodes codes = term::DosCodesForKeyEvent(event);
       if (codes.break_key) RequestBreak();
       con.codes.AddCodes(codes.codes);
     }
   }
 }
 
-MouseEvent Terminal::LastMouseEvent() const { return console_->codes.LastMouseEvent(); }
+term::MouseEvent Terminal::LastMouseEvent() const { return console_->codes.LastMouseEvent(); }
 
 void Terminal::Tone(int hz, int ms) {
   // The speaker's tone where the system has one; the full wait regardless.

@@ -61,8 +61,8 @@ char ReadAnswer(Console& console, const ResetJob& job) {
   for (;;) {
     uint8_t key = UpperCase(console.ReadKey());
     const auto& mouse = console.Mouse();
-    if (mouse && mouse->action == platform::MouseEvent::Action::kPress &&
-        mouse->button == platform::MouseEvent::Button::kLeft && mouse->row == job.row) {
+    if (mouse && mouse->action == term::MouseEvent::Action::kPress &&
+        mouse->button == term::MouseEvent::Button::kLeft && mouse->row == job.row) {
       if (mouse->column == yes_column) key = 'Y';
       if (mouse->column == yes_column + 2) key = 'N';
     }

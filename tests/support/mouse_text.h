@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "platform/mouse_event.h"
+#include "term/mouse_event.h"
 
 namespace testing_support {
 
-inline std::string DescribeMouse(const platform::MouseEvent& e) {
+inline std::string DescribeMouse(const term::MouseEvent& e) {
   static const char* const kActions[] = {"none", "press", "release", "drag", "wheel-up",
                                          "wheel-down"};
   static const char* const kButtons[] = {"-", "left", "middle", "right"};

@@ -7,12 +7,12 @@
 #include <array>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "term/cp437.h"
 
 namespace testing_support {
 namespace {
 
-using platform::TextScreen;
+using term::TextScreen;
 
 const std::array<std::string, 256>& ScanNames() {
   static const std::array<std::string, 256> names = [] {
@@ -56,7 +56,7 @@ const std::array<std::string, 256>& ScanNames() {
     n[3] = "Ctrl+@";
     n[148] = "Ctrl+Tab";
     n[165] = "Alt+Tab";
-    n[platform::kMouseScanCode] = "Mouse";
+    n[term::kMouseScanCode] = "Mouse";
     n[14] = "Alt+Backspace";
     n[15] = "Shift+Tab";
     n[26] = "Alt+[";
@@ -90,7 +90,7 @@ std::string PlainName(uint8_t code) {
 
 // A rectangle of cells, one row per line; `cell` appends what one cell shows.
 template <typename CellText>
-std::string Grid(const TextScreen& screen, int left, int top, int right, int bottom,
+std::string Grid(const term::TextScreen& screen, int left, int top, int right, int bottom,
                  CellText cell) {
   std::string out;
   for (int row = top; row <= bottom; ++row) {
@@ -141,7 +141,7 @@ void ScriptedConsole::AddKeys(const KeyCodes& keys) {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
-void ScriptedConsole::Present(const TextScreen& screen) {
+void ScriptedConsole::Present(const term::TextScreen& screen) {
   if (present_unread_) ++flushes_;
   present_unread_ = true;
   ++present_count_;
@@ -160,10 +160,10 @@ uint8_t ScriptedConsole::ReadKeyCode() {
     throw KeysExhausted(message);
   }
   const uint8_t code = keys_[next_key_++];
-  if (after_zero_ && code == platform::kMouseScanCode &&
+  if (after_zero_ && code == term::kMouseScanCode &&
       next_key_ + kMouseDataBytes <= keys_.size()) {
-    last_mouse_.action = static_cast<platform::MouseEvent::Action>(keys_[next_key_]);
-    last_mouse_.button = static_cast<platform::MouseEvent::Button>(keys_[next_key_ + 1]);
+    last_mouse_.action = static_cast<term::MouseEvent::Action>(keys_[next_key_]);
+    last_mouse_.button = static_cast<term::MouseEvent::Button>(keys_[next_key_ + 1]);
     last_mouse_.column = keys_[next_key_ + 2];
     last_mouse_.row = keys_[next_key_ + 3];
     next_key_ += kMouseDataBytes;
@@ -172,10 +172,10 @@ uint8_t ScriptedConsole::ReadKeyCode() {
   return code;
 }
 
-KeyCodes Mouse(platform::MouseEvent::Action action, platform::MouseEvent::Button button,
+KeyCodes Mouse(term::MouseEvent::Action action, term::MouseEvent::Button button,
                int column, int row) {
   return {0,
-          platform::kMouseScanCode,
+          term::kMouseScanCode,
           static_cast<uint8_t>(action),
           static_cast<uint8_t>(button),
           static_cast<uint8_t>(column),
@@ -183,56 +183,56 @@ KeyCodes Mouse(platform::MouseEvent::Action action, platform::MouseEvent::Button
 }
 
 KeyCodes Click(int column, int row) {
-  return Mouse(platform::MouseEvent::Action::kPress, platform::MouseEvent::Button::kLeft,
+  return Mouse(term::MouseEvent::Action::kPress, term::MouseEvent::Button::kLeft,
                column, row);
 }
 
 KeyCodes RightClick(int column, int row) {
-  return Mouse(platform::MouseEvent::Action::kPress, platform::MouseEvent::Button::kRight,
+  return Mouse(term::MouseEvent::Action::kPress, term::MouseEvent::Button::kRight,
                column, row);
 }
 
 KeyCodes WheelUp(int column, int row) {
-  return Mouse(platform::MouseEvent::Action::kWheelUp, platform::MouseEvent::Button::kNone,
+  return Mouse(term::MouseEvent::Action::kWheelUp, term::MouseEvent::Button::kNone,
                column, row);
 }
 
 KeyCodes WheelDown(int column, int row) {
-  return Mouse(platform::MouseEvent::Action::kWheelDown, platform::MouseEvent::Button::kNone,
+  return Mouse(term::MouseEvent::Action::kWheelDown, term::MouseEvent::Button::kNone,
                column, row);
 }
 
 void ScriptedConsole::Tone(int hz, int ms) { tones_.push_back(ToneCall{hz, ms}); }
 
-std::string ScreenText(const TextScreen& screen, int left, int top, int right, int bottom) {
+std::string ScreenText(const term::TextScreen& screen, int left, int top, int right, int bottom) {
   return Grid(screen, left, top, right, bottom,
-              [](const platform::Cell& c, std::string& out) { out += static_cast<char>(c.ch); });
+              [](const term::Cell& c, std::string& out) { out += static_cast<char>(c.ch); });
 }
 
-std::string ScreenGlyphs(const TextScreen& screen, int left, int top, int right, int bottom) {
-  return Grid(screen, left, top, right, bottom, [](const platform::Cell& c, std::string& out) {
-    out += platform::Cp437Utf8(c.ch);
+std::string ScreenGlyphs(const term::TextScreen& screen, int left, int top, int right, int bottom) {
+  return Grid(screen, left, top, right, bottom, [](const term::Cell& c, std::string& out) {
+    out += term::Cp437Utf8(c.ch);
   });
 }
 
-std::string ForegroundGrid(const TextScreen& screen, int left, int top, int right,
+std::string ForegroundGrid(const term::TextScreen& screen, int left, int top, int right,
                            int bottom) {
-  return Grid(screen, left, top, right, bottom, [](const platform::Cell& c, std::string& out) {
-    out += HexDigit(platform::Foreground(c.attr));
+  return Grid(screen, left, top, right, bottom, [](const term::Cell& c, std::string& out) {
+    out += HexDigit(term::Foreground(c.attr));
   });
 }
 
-std::string BackgroundGrid(const TextScreen& screen, int left, int top, int right,
+std::string BackgroundGrid(const term::TextScreen& screen, int left, int top, int right,
                            int bottom) {
-  return Grid(screen, left, top, right, bottom, [](const platform::Cell& c, std::string& out) {
-    out += HexDigit(platform::Background(c.attr));
+  return Grid(screen, left, top, right, bottom, [](const term::Cell& c, std::string& out) {
+    out += HexDigit(term::Background(c.attr));
   });
 }
 
-std::string ColorGrid(const TextScreen& screen, int left, int top, int right, int bottom) {
-  return Grid(screen, left, top, right, bottom, [](const platform::Cell& c, std::string& out) {
-    out += HexDigit(platform::Background(c.attr));
-    out += HexDigit(platform::Foreground(c.attr));
+std::string ColorGrid(const term::TextScreen& screen, int left, int top, int right, int bottom) {
+  return Grid(screen, left, top, right, bottom, [](const term::Cell& c, std::string& out) {
+    out += HexDigit(term::Background(c.attr));
+    out += HexDigit(term::Foreground(c.attr));
   });
 }
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/mouse_event.h"
-#include "platform/text_screen.h"
+#include "term/mouse_event.h"
+#include "term/text_screen.h"
 
 namespace testing_support {
 
@@ -56,7 +56,7 @@ inline const KeyCodes kAltF7 = {0, 110};
 // A mouse event among the keys: the mouse's extended code (0, kMouseScanCode) followed by
 // the event's data, which the scripted console takes as the event (LastMouseEvent) and
 // does not deliver as codes. Screen coordinates, 1-based.
-KeyCodes Mouse(platform::MouseEvent::Action action, platform::MouseEvent::Button button,
+KeyCodes Mouse(term::MouseEvent::Action action, term::MouseEvent::Button button,
                int column, int row);
 KeyCodes Click(int column, int row);       // the left button pressed
 KeyCodes RightClick(int column, int row);  // the right button pressed
@@ -88,19 +88,19 @@ class ScriptedConsole : public platform::ConsoleDevice {
   // More keys after those already given.
   void AddKeys(const KeyCodes& keys);
 
-  void Present(const platform::TextScreen& screen) override;
+  void Present(const term::TextScreen& screen) override;
   uint8_t ReadKeyCode() override;
   void Tone(int hz, int ms) override;
-  platform::MouseEvent LastMouseEvent() const override { return last_mouse_; }
+  term::MouseEvent LastMouseEvent() const override { return last_mouse_; }
 
   // Called on every Present with the screen shown, e.g. to keep snapshots.
-  void OnPresent(std::function<void(const platform::TextScreen&)> observer) {
+  void OnPresent(std::function<void(const term::TextScreen&)> observer) {
     on_present_ = std::move(observer);
   }
 
   int present_count() const { return present_count_; }
   // The screen as last presented (a blank screen before the first Present).
-  const platform::TextScreen& last_presented() const { return last_presented_; }
+  const term::TextScreen& last_presented() const { return last_presented_; }
   // Presents that no key read followed: the console's explicit flushes (and a final one).
   int flush_count() const { return flushes_ + (present_unread_ ? 1 : 0); }
   const std::vector<ToneCall>& tones() const { return tones_; }
@@ -112,36 +112,36 @@ class ScriptedConsole : public platform::ConsoleDevice {
   KeyCodes keys_;
   size_t next_key_ = 0;
   bool after_zero_ = false;  // the last code delivered was the 0 of an extended key
-  platform::MouseEvent last_mouse_;
+  term::MouseEvent last_mouse_;
   int present_count_ = 0;
   int flushes_ = 0;
   bool present_unread_ = false;
-  platform::TextScreen last_presented_;
+  term::TextScreen last_presented_;
   std::vector<ToneCall> tones_;
-  std::function<void(const platform::TextScreen&)> on_present_;
+  std::function<void(const term::TextScreen&)> on_present_;
 };
 
 // The characters of a rectangle of the screen (screen coordinates, 1-based, inclusive),
 // one row per line, each line ending in '\n'. Bytes as stored (code page 437).
-std::string ScreenText(const platform::TextScreen& screen, int left = 1, int top = 1,
-                       int right = platform::kScreenWidth,
-                       int bottom = platform::kScreenHeight);
+std::string ScreenText(const term::TextScreen& screen, int left = 1, int top = 1,
+                       int right = term::kScreenWidth,
+                       int bottom = term::kScreenHeight);
 // The same with every byte shown as its glyph in UTF-8 (═ for 205), for readable goldens.
-std::string ScreenGlyphs(const platform::TextScreen& screen, int left = 1, int top = 1,
-                         int right = platform::kScreenWidth,
-                         int bottom = platform::kScreenHeight);
+std::string ScreenGlyphs(const term::TextScreen& screen, int left = 1, int top = 1,
+                         int right = term::kScreenWidth,
+                         int bottom = term::kScreenHeight);
 // The colours of a rectangle, one hex digit per cell, laid out like ScreenText: the
 // foreground (0-F) or the background (0-7) of each cell.
-std::string ForegroundGrid(const platform::TextScreen& screen, int left = 1, int top = 1,
-                           int right = platform::kScreenWidth,
-                           int bottom = platform::kScreenHeight);
-std::string BackgroundGrid(const platform::TextScreen& screen, int left = 1, int top = 1,
-                           int right = platform::kScreenWidth,
-                           int bottom = platform::kScreenHeight);
+std::string ForegroundGrid(const term::TextScreen& screen, int left = 1, int top = 1,
+                           int right = term::kScreenWidth,
+                           int bottom = term::kScreenHeight);
+std::string BackgroundGrid(const term::TextScreen& screen, int left = 1, int top = 1,
+                           int right = term::kScreenWidth,
+                           int bottom = term::kScreenHeight);
 // Both colours, two hex digits per cell (background then foreground, the DOS attribute
 // byte: "70" is black on light grey).
-std::string ColorGrid(const platform::TextScreen& screen, int left = 1, int top = 1,
-                      int right = platform::kScreenWidth,
-                      int bottom = platform::kScreenHeight);
+std::string ColorGrid(const term::TextScreen& screen, int left = 1, int top = 1,
+                      int right = term::kScreenWidth,
+                      int bottom = term::kScreenHeight);
 
 }  // namespace testing_support

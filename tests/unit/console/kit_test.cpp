@@ -10,16 +10,16 @@
 
 #include "gtest/gtest.h"
 #include "platform/console.h"
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 #include "tests/support/scripted_console.h"
 
 namespace console {
 namespace {
 
 namespace ts = testing_support;
-using platform::MakeAttribute;
-using platform::MouseEvent;
-using platform::TextScreen;
+using term::MakeAttribute;
+using term::MouseEvent;
+using term::TextScreen;
 
 // What a user can see of a screen: characters, colours and where the cursor stands.
 std::string Visible(const TextScreen& screen) {

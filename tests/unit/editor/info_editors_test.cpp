@@ -18,7 +18,7 @@
 #include "editor/values_file.h"
 #include "gtest/gtest.h"
 #include "platform/console.h"
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 #include "tests/support/scripted_console.h"
 #include "values/value_table.h"
 
@@ -32,8 +32,8 @@ using values::kRecordSize;
 namespace {
 
 namespace ts = testing_support;
-using platform::MakeAttribute;
-using platform::TextScreen;
+using term::MakeAttribute;
+using term::TextScreen;
 
 static_assert(sizeof(ValueTable) == kRecordSize + sizeof(values::LaterValues),
               "the table is its record and the later versions' values, byte for byte");
@@ -433,9 +433,9 @@ struct Rect {
 // 'c' a blank in yellow on blue, '#' anything else.
 std::string Classes(const TextScreen& s) {
   std::string out;
-  for (int row = 1; row <= platform::kScreenHeight; ++row) {
-    for (int column = 1; column <= platform::kScreenWidth; ++column) {
-      const platform::Cell& cell = s.At(column, row);
+  for (int row = 1; row <= term::kScreenHeight; ++row) {
+    for (int column = 1; column <= term::kScreenWidth; ++column) {
+      const term::Cell& cell = s.At(column, row);
       out += cell.ch != ' '                             ? '#'
              : cell.attr == MakeAttribute(2, 5)         ? '.'
              : cell.attr == MakeAttribute(14, 1)        ? 'c'
@@ -449,8 +449,8 @@ std::string Classes(const TextScreen& s) {
 // The same as expected: `drawn` (a box with its shadow) marked '#', then `cleared` 'c'.
 std::string ExpectedClasses(const Rect& drawn, const Rect* cleared) {
   std::string out;
-  for (int row = 1; row <= platform::kScreenHeight; ++row) {
-    for (int column = 1; column <= platform::kScreenWidth; ++column) {
+  for (int row = 1; row <= term::kScreenHeight; ++row) {
+    for (int column = 1; column <= term::kScreenWidth; ++column) {
       out += cleared != nullptr && cleared->Holds(column, row) ? 'c'
              : drawn.Holds(column, row)                       ? '#'
                                                               : '.';
@@ -464,7 +464,7 @@ std::string ExpectedClasses(const Rect& drawn, const Rect* cleared) {
 // shadow leaves free at the box's lower left and upper right as the backdrop.
 std::string WithShadowCorners(std::string classes, const Rect& drawn) {
   const auto mark = [&](int column, int row) {
-    classes[static_cast<size_t>((row - 1) * (platform::kScreenWidth + 1) + column - 1)] = '.';
+    classes[static_cast<size_t>((row - 1) * (term::kScreenWidth + 1) + column - 1)] = '.';
   };
   for (int column = drawn.left; column < drawn.left + 2; ++column) mark(column, drawn.bottom);
   mark(drawn.right - 1, drawn.top);

@@ -11,14 +11,14 @@
 #include "console/kit.h"
 #include "gtest/gtest.h"
 #include "platform/console.h"
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 #include "tests/support/scripted_console.h"
 
 namespace editor {
 namespace {
 
 namespace ts = testing_support;
-using platform::TextScreen;
+using term::TextScreen;
 
 // A console over scripted keys on the main screen's blue, keeping the screen shown before
 // each key read by the number of key codes read until then.

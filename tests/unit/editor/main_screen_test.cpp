@@ -17,7 +17,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/program_end.h"
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_folder.h"
 #include "values/value_table.h"
@@ -31,8 +31,8 @@ using values::ValueTable;
 namespace {
 
 namespace ts = testing_support;
-using platform::MakeAttribute;
-using platform::TextScreen;
+using term::MakeAttribute;
+using term::TextScreen;
 using testing_support::ReadAll;
 using testing_support::TempFolder;
 using testing_support::WriteAll;
@@ -119,7 +119,7 @@ TEST(DrawMainScreenTest, PanelLabelsLogoAndVersionTagCellByCell) {
   // The rest of the screen is blank yellow on blue.
   for (int row = 1; row <= 25; ++row) {
     for (int column = 18; column <= 80; ++column) {
-      ASSERT_EQ(s.At(column, row), (platform::Cell{' ', MakeAttribute(14, 1)}))
+      ASSERT_EQ(s.At(column, row), (term::Cell{' ', MakeAttribute(14, 1)}))
           << "column " << column << ", row " << row;
     }
   }
@@ -135,7 +135,7 @@ TEST(DrawMainScreenTest, PanelLabelsLogoAndVersionTagCellByCell) {
 bool QuestionAreaClear(const TextScreen& screen) {
   for (int row = 1; row <= 6; ++row) {
     for (int column = 19; column <= 50; ++column) {
-      if (screen.At(column, row) != platform::Cell{' ', MakeAttribute(14, 1)}) return false;
+      if (screen.At(column, row) != term::Cell{' ', MakeAttribute(14, 1)}) return false;
     }
   }
   return true;

@@ -19,7 +19,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/program_end.h"
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_folder.h"
 #include "values/value_table.h"
@@ -34,8 +34,8 @@ using values::ValueTable;
 namespace {
 
 namespace ts = testing_support;
-using platform::MakeAttribute;
-using platform::TextScreen;
+using term::MakeAttribute;
+using term::TextScreen;
 using testing_support::TempFolder;
 using testing_support::WriteAll;
 

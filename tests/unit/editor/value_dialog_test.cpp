@@ -14,7 +14,7 @@
 #include "console/kit.h"
 #include "gtest/gtest.h"
 #include "platform/console.h"
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 #include "tests/support/scripted_console.h"
 
 namespace editor {
@@ -23,8 +23,8 @@ using values::ValueText;
 namespace {
 
 namespace ts = testing_support;
-using platform::MakeAttribute;
-using platform::TextScreen;
+using term::MakeAttribute;
+using term::TextScreen;
 
 const char* ListName(ChoiceList list) {
   switch (list) {
@@ -70,8 +70,8 @@ struct Rig {
 // The whole screen's colours when `area` is yellow on blue and the rest the backdrop.
 std::string BackdropWithCleared(const ScreenArea& area) {
   std::string grid;
-  for (int row = 1; row <= platform::kScreenHeight; ++row) {
-    for (int column = 1; column <= platform::kScreenWidth; ++column) {
+  for (int row = 1; row <= term::kScreenHeight; ++row) {
+    for (int column = 1; column <= term::kScreenWidth; ++column) {
       const bool inside = column >= area.left && column <= area.right && row >= area.top &&
                           row <= area.bottom;
       grid += inside ? "1E" : "52";
@@ -83,7 +83,7 @@ std::string BackdropWithCleared(const ScreenArea& area) {
 
 std::string Blanks() {
   std::string text;
-  for (int row = 1; row <= platform::kScreenHeight; ++row) text += std::string(80, ' ') + "\n";
+  for (int row = 1; row <= term::kScreenHeight; ++row) text += std::string(80, ' ') + "\n";
   return text;
 }
 
@@ -228,8 +228,8 @@ TEST_P(ListLookTest, UdcBoxPromptAndFieldWhereTheyBelong) {
 
   // Both boxes gone: the UDC box's area (to its shadow) and the list's area.
   const TextScreen& after = rig.con.screen();
-  for (int row = 1; row <= platform::kScreenHeight; ++row) {
-    for (int column = 1; column <= platform::kScreenWidth; ++column) {
+  for (int row = 1; row <= term::kScreenHeight; ++row) {
+    for (int column = 1; column <= term::kScreenWidth; ++column) {
       const bool in_list = column >= c.cleared.left && column <= c.cleared.right &&
                            row >= c.cleared.top && row <= c.cleared.bottom;
       const bool in_udc_box = column >= x && column <= x + p + 5 && row >= y && row <= y + 4;

@@ -63,9 +63,9 @@ TEST_P(BreakKey, WritesCaretCAtTheCursorShowsItAndEndsWith255) {
     EXPECT_EQ(ended.exit_code, 255);
   }
   EXPECT_FALSE(BreakRequested());
-  const TextScreen& shown = device.last_presented();
+  const term::TextScreen& shown = device.last_presented();
   EXPECT_EQ(ScreenText(shown, 1, 3, 12, 3), "    abc^C   \n");
-  EXPECT_EQ(shown.At(8, 3).attr, MakeAttribute(14, 1)) << "written in the current colours";
+  EXPECT_EQ(shown.At(8, 3).attr, term::MakeAttribute(14, 1)) << "written in the current colours";
   EXPECT_EQ(shown.cursor_column(), 1);
   EXPECT_EQ(shown.cursor_row(), 4);
   EXPECT_EQ(ScreenText(console.screen(), 1, 3, 12, 3), "    abc^C   \n")
@@ -136,7 +136,7 @@ TEST(ConsoleTest, ReportAfterDrawingIsWrittenAtTheCursorAndShownAtOnce) {
     EXPECT_EQ(ended.exit_code, 101);
   }
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  const TextScreen& shown = device.last_presented();
+  const term::TextScreen& shown = device.last_presented();
   EXPECT_EQ(shown.RowText(24).substr(0, 40), "SavingRuntime error 101 at 00FF:0010.   ");
   EXPECT_EQ(shown.cursor_column(), 1);
   EXPECT_EQ(shown.cursor_row(), 25);
@@ -178,10 +178,10 @@ TEST_P(LastWords, AreWrittenAcrossTheScreenInColoursThatShow) {
   } catch (const ProgramEnded& ended) {
     EXPECT_EQ(ended.exit_code, c.exit_code);
   }
-  const TextScreen& shown = device.last_presented();
+  const term::TextScreen& shown = device.last_presented();
   EXPECT_EQ(shown.RowText(3).substr(21, c.row.size()), c.row);
   for (int column = 22; column < 22 + static_cast<int>(c.row.size()); ++column) {
-    const uint8_t expected = column < 22 + c.length ? MakeAttribute(7, 0) : c.after;
+    const uint8_t expected = column < 22 + c.length ? term::MakeAttribute(7, 0) : c.after;
     EXPECT_EQ(shown.At(column, 3).attr, expected) << "column " << column;
   }
   EXPECT_EQ(shown.cursor_column(), 1) << "the line end goes to the screen's first column";
@@ -196,10 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
                         RequestBreak();
                         c.ReadKey();
                       },
-                      255, "^Cre You Sure? <Y/N> ", 2, MakeAttribute(0, 7)},
+                      255, "^Cre You Sure? <Y/N> ", 2, term::MakeAttribute(0, 7)},
         LastWordsCase{"RunTimeError",
                       [](Console&) { RunTimeError(5, CheckSite{0x1234, 0x56}); }, 5,
-                      "Runtime error 005 at 1234:0056.  ", 31, MakeAttribute(14, 1)}),
+                      "Runtime error 005 at 1234:0056.  ", 31, term::MakeAttribute(14, 1)}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ScriptedConsoleTest, RunningOutOfKeysFailsLoudlyInsteadOfWaiting) {

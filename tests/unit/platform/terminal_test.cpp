@@ -20,18 +20,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/program_end.h"
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 
 namespace platform {
 namespace {
 
 TEST(ColorDepthForTest, SixteenColoursOnlyWhereTheTerminalIsKnownToHaveThem) {
-  constexpr auto k16 = ColorDepth::kSixteen;
-  constexpr auto k8 = ColorDepth::kEight;
+  constexpr auto k16 = term::ColorDepth::kSixteen;
+  constexpr auto k8 = term::ColorDepth::kEight;
   const struct {
     const char* term;
     const char* colorterm;
-    ColorDepth expected;
+    term::ColorDepth expected;
   } cases[] = {
       {"xterm", "", k16},          {"xterm-256color", "", k16}, {"screen", "", k16},
       {"tmux-256color", "", k16},  {"rxvt-unicode", "", k16},   {"alacritty", "", k16},
@@ -78,7 +78,7 @@ TEST(TerminalFaultTest, RealFaultRestoresTheTerminalAndRemovesThePendingFile) {
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
     const auto terminal = Terminal::Open();
-    terminal->Present(TextScreen());  // raw mode entered
+    terminal->Present(term::TextScreen());  // raw mode entered
     termios raw{};
     ::tcgetattr(STDIN_FILENO, &raw);
     if ((raw.c_lflag & ICANON) != 0) ::_exit(90);

@@ -35,7 +35,7 @@ using Call = FaultFileSystem::Call;
 
 constexpr int kUserConBytes = 37016;
 
-std::string RowOf(const platform::TextScreen& screen, int row) {
+std::string RowOf(const term::TextScreen& screen, int row) {
   std::string text = screen.RowText(row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -78,7 +78,7 @@ TEST_F(ResetDialogueTest, OnlyYAndNAnswerAndTheyShowInColumn26) {
   EXPECT_EQ(device.keys_left(), 0u);
   EXPECT_EQ(RowOf(console.screen(), job.row), "Reset GAME.CON? <Y/N> ==>N");
   EXPECT_EQ(console.WhereX(), kAnswerColumn + 1);
-  for (int row = 1; row <= platform::kScreenHeight; ++row) {
+  for (int row = 1; row <= term::kScreenHeight; ++row) {
     if (row != job.row) {
       EXPECT_EQ(RowOf(console.screen(), row), "") << "row " << row;
     }
@@ -114,7 +114,7 @@ TEST_F(ResetDialogueTest, DotsShowEachStepAsItHappens) {
   };
   std::vector<Seen> seen;
   const std::string label = "Reseting USER.CON";
-  device.OnPresent([&](const platform::TextScreen& screen) {
+  device.OnPresent([&](const term::TextScreen& screen) {
     const std::string row = RowOf(screen, 2);
     if (row.starts_with(label) && !row.ends_with("Done.")) {
       seen.push_back({static_cast<int>(row.size() - label.size()), fs.Calls(Call::kOpen),

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace term {
 
 // The Unicode code point shown for each byte.
 extern const std::array<char32_t, 256> kCp437ToUnicode;
@@ -25,4 +25,4 @@ std::string_view Cp437Utf8(uint8_t byte);
 // Appends the UTF-8 encoding of `code` (at most U+10FFFF) to `out`.
 void AppendUtf8(char32_t code, std::string& out);
 
-}  // namespace platform
+}  // namespace term

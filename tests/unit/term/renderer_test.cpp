@@ -2,7 +2,7 @@
 // sequences the renderer may send and fails on anything else (a control byte, an unknown
 // sequence, a glyph written past the last column).
 
-#include "platform/renderer.h"
+#include "term/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 
-namespace platform {
+namespace term {
 namespace {
 
 // What a cell of the model terminal shows.
@@ -594,4 +594,4 @@ TEST(RendererTest, LeaveSendsNothingWhenNothingWasShown) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace term

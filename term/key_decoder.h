@@ -17,9 +17,9 @@
 #include <deque>
 #include <string>
 
-#include "platform/mouse_event.h"
+#include "term/mouse_event.h"
 
-namespace platform {
+namespace term {
 
 class KeyDecoder {
  public:
@@ -111,4 +111,4 @@ class KeyDecoder {
 // the BIOS did. 0 when `plain_scan` is not such a key. Shared with the Windows key records.
 uint8_t ExtendedScanCode(uint8_t plain_scan, bool shift, bool ctrl, bool alt);
 
-}  // namespace platform
+}  // namespace term

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace term {
 
 inline constexpr int kScreenWidth = 80;
 inline constexpr int kScreenHeight = 25;
@@ -76,4 +76,4 @@ class TextScreen {
   uint8_t attr_ = MakeAttribute(7, 0);
 };
 
-}  // namespace platform
+}  // namespace term

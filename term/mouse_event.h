@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace term {
 
 inline constexpr uint8_t kMouseScanCode = 0xFF;
 
@@ -33,4 +33,4 @@ struct MouseEvent {
   friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
 };
 
-}  // namespace platform
+}  // namespace term

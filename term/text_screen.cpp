@@ -1,8 +1,8 @@
 // The 80 x 25 text screen: windowed writing with wrap and scroll, as the DOS CRT did it.
 
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 
-namespace platform {
+namespace term {
 
 TextScreen::TextScreen() = default;
 
@@ -77,4 +77,4 @@ std::string TextScreen::RowText(int row) const {
   return text;
 }
 
-}  // namespace platform
+}  // namespace term

@@ -1,13 +1,13 @@
 // Windows console key events to DOS key codes.
 
-#include "platform/key_record.h"
+#include "term/key_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace term {
 namespace {
 
 using Codes = std::vector<uint8_t>;
@@ -112,4 +112,4 @@ TEST(KeyEvent, CtrlCIsTheBreakNotAKey) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace term

@@ -1,16 +1,16 @@
 // Windows console mouse events to MouseEvents, described in words so that a failure reads
 // "release left at 10,5" and not a list of numbers.
 
-#include "platform/mouse_record.h"
+#include "term/mouse_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/key_record.h"
+#include "term/key_record.h"
 #include "tests/support/mouse_text.h"
 
-namespace platform {
+namespace term {
 namespace {
 
 using testing_support::DescribeMouse;
@@ -176,4 +176,4 @@ TEST(ConsoleCodeQueueTest, EachMousePairCarriesItsEventAndPlainCodesNone) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace term

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace term {
 
 // The control key state bits of a key event, as the console reports them.
 namespace control_keys {
@@ -37,4 +37,4 @@ struct DosKeyCodes {
 // character code page 437 does not have; the codes again for each repeat.
 DosKeyCodes DosCodesForKeyEvent(const ConsoleKeyEvent& event);
 
-}  // namespace platform
+}  // namespace term

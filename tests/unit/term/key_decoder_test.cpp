@@ -1,7 +1,7 @@
 // Terminal bytes to DOS key codes, compared by key name so that a failure reads
 // "Shift+F6" and not "89".
 
-#include "platform/key_decoder.h"
+#include "term/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "tests/support/mouse_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace platform {
+namespace term {
 namespace {
 
 using testing_support::DescribeKeys;
@@ -540,4 +540,4 @@ TEST(KeyNamesTest, EveryNamedScanCodeHasItsOwnName) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace term

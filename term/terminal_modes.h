@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace term {
 
 // On entering raw mode: the title saved and set to `title` (none when empty), mouse
 // reports on; then the keyboard protocol's query (`query_keyboard`) or, where the
@@ -25,4 +25,4 @@ std::string KeyboardFlagsPush();
 // reports off, the saved title back (when `title`: one was set).
 std::string ModesOff(bool keyboard_pushed, bool title = true);
 
-}  // namespace platform
+}  // namespace term

@@ -1,10 +1,10 @@
 // Windows console mouse events to MouseEvents (see mouse_record.h).
 
-#include "platform/mouse_record.h"
+#include "term/mouse_record.h"
 
-#include "platform/key_record.h"
+#include "term/key_record.h"
 
-namespace platform {
+namespace term {
 namespace {
 
 constexpr uint32_t kButtons = mouse_buttons::kLeft | mouse_buttons::kRight | mouse_buttons::kMiddle;
@@ -89,4 +89,4 @@ uint8_t ConsoleCodeQueue::Take() {
   return next.code;
 }
 
-}  // namespace platform
+}  // namespace term

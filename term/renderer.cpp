@@ -1,14 +1,14 @@
 // The renderer: TextScreen cells in, ECMA-48/xterm bytes out (see renderer.h).
 
-#include "platform/renderer.h"
+#include "term/renderer.h"
 
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "term/cp437.h"
 
-namespace platform {
+namespace term {
 namespace {
 
 constexpr std::string_view kCsi = "\x1b[";
@@ -295,4 +295,4 @@ bool Renderer::Leave(Exit exit, std::string& out) {
   return line_end;
 }
 
-}  // namespace platform
+}  // namespace term

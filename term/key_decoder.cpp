@@ -1,14 +1,14 @@
 // Terminal input to DOS key codes: the key tables and the sequence reader.
 
-#include "platform/key_decoder.h"
+#include "term/key_decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "term/cp437.h"
 
-namespace platform {
+namespace term {
 namespace {
 
 // The keys that terminals send as sequences, in the order of kKeyCodes.
@@ -654,4 +654,4 @@ uint8_t ExtendedScanCode(uint8_t plain_scan, bool shift, bool ctrl, bool alt) {
   return 0;
 }
 
-}  // namespace platform
+}  // namespace term

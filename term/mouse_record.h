@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/mouse_event.h"
+#include "term/mouse_event.h"
 
-namespace platform {
+namespace term {
 
 // The button bits of a mouse event's button state, as the console reports them. The high
 // word of a wheel event is the wheel's signed turn instead.
@@ -75,4 +75,4 @@ class ConsoleCodeQueue {
   MouseEvent last_mouse_;
 };
 
-}  // namespace platform
+}  // namespace term

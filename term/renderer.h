@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 
-namespace platform {
+namespace term {
 
 enum class ColorDepth {
   kSixteen,  // bright foregrounds as 90-97
@@ -116,4 +116,4 @@ class Renderer {
   int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
 };
 
-}  // namespace platform
+}  // namespace term

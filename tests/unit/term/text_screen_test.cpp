@@ -1,6 +1,6 @@
 // The text screen's window, wrap, scroll, line end and clear rules.
 
-#include "platform/text_screen.h"
+#include "term/text_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "tests/support/scripted_console.h"
 
-namespace platform {
+namespace term {
 namespace {
 
 using testing_support::BackgroundGrid;
@@ -153,4 +153,4 @@ TEST(TextScreenTest, ClearFillsOnlyTheWindowInTheCurrentColoursAndHomesTheCursor
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace term

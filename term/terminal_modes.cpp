@@ -1,8 +1,8 @@
 // The bytes that switch the terminal's modes on and off.
 
-#include "platform/terminal_modes.h"
+#include "term/terminal_modes.h"
 
-namespace platform {
+namespace term {
 namespace {
 
 constexpr std::string_view kTitlePush = "\x1B[22;0t";
@@ -57,4 +57,4 @@ std::string ModesOff(bool keyboard_pushed, bool title) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace term

@@ -1,13 +1,13 @@
 // Windows console key events to DOS key codes (see key_record.h).
 
-#include "platform/key_record.h"
+#include "term/key_record.h"
 
 #include <optional>
 
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
+#include "term/cp437.h"
+#include "term/key_decoder.h"
 
-namespace platform {
+namespace term {
 namespace {
 
 // Virtual key codes of the keys the BIOS gave extended codes for.
@@ -115,4 +115,4 @@ DosKeyCodes DosCodesForKeyEvent(const ConsoleKeyEvent& event) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace term

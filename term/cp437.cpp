@@ -1,12 +1,12 @@
 // The code page 437 glyph table and its reverse.
 
-#include "platform/cp437.h"
+#include "term/cp437.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace term {
 
 const std::array<char32_t, 256> kCp437ToUnicode = {
     // 0x00: the control range shows its glyphs; 0 is a blank.
@@ -99,4 +99,4 @@ std::string_view Cp437Utf8(uint8_t byte) {
   return table[byte];
 }
 
-}  // namespace platform
+}  // namespace term
