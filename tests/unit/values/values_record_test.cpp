@@ -298,7 +298,8 @@ TEST_P(RecordAloneTest, AFactoryTextTakesTheStockEveryOtherValueIsThePlayers) {
   // Every other field holds the player's own value 7 (not a factory text, slack "xy").
   Record file{};
   for (const LayoutRow& row : kLayout) {
-    const std::string own = Field(1, std::string("7xyzw").substr(0, static_cast<size_t>(row.width)));
+    const std::string own =
+        Field(1, std::string("7xyzw").substr(0, static_cast<size_t>(row.width)));
     std::copy(own.begin(), own.end(), file.begin() + row.offset);
   }
   std::copy(c.in_file.begin(), c.in_file.end(), file.begin() + c.row->offset);
