@@ -1,15 +1,21 @@
 // The Player, Weapon and Enemy Info editors: each item menu is a table of rows (caption,
 // field, list kind, item texts, dialog position) that one menu loop walks. The menu order
-// is not the field order; the rows say which field each entry changes.
+// is not the field order; the rows say which field each entry changes. The rows' texts are
+// turned into those for a game's own stock by StockItemTexts.
 
 #include "editor/info_editors.h"
 
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "console/kit.h"
 #include "editor/screen_colors.h"
@@ -20,8 +26,10 @@ namespace editor {
 using values::BlastRadiusValues;
 using values::BoxAmmoValues;
 using values::EnemyValues;
+using values::LaterValues;
 using values::MaxAmmoValues;
 using values::PlayerValues;
+using values::ValueTable;
 using values::ValueText;
 using values::WeaponPowerValues;
 
@@ -235,7 +243,100 @@ const std::array<ItemRow<E>, 16> kEnemyRows = {{
 }};
 const MenuBox kEnemyBox = {21, 2, 21, 18, std::nullopt};
 
+// The items only later game versions have, indexed by LaterItem: each joins its menu as
+// the last item, with the list and UDC limit of the others there. Their texts are those
+// of the game's stock as the Atomic Edition ships it: expander 15, Protector Drone 300,
+// episode-4 boss 6000 (the maximum ammunition 50 and the crystal's 20 use AmmoList).
+using LV = LaterValues;
+const std::array<ItemRow<LV>, 5> kLaterRows = {{
+    {" Expander ", &LV::expanderMaxAmmo, L::AmmoList, {}, {}},
+    {" Expander ", &LV::expanderBoxAmmo, L::AmmoList, {}, {}},
+    {" Expander ", &LV::expanderStrength, L::StrengthPercentList,
+     {"3", "7", "15", "75", "150", "750"}, {}},
+    {" Protector Drone ", &LV::protectorDrone, L::EnemyPercentList,
+     {"75", "150", "300", "1500", "3000"}, {}},
+    {" Episode 4 Boss ", &LV::episode4Boss, L::WidePercentList,
+     {"1500", "3000", "6000", "15000", "30000"}, kBossDialog},
+}};
+
+// ---- The texts for a game's stock
+
+// The number a value stands for: its digits, with blanks before and after them; none for
+// an empty value or one with anything else in it.
+std::optional<uint64_t> NumberIn(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  uint64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return number;
+}
+
+// The texts one row's entries store for the stock's value of its field: the row's own
+// where the stock is the number its 100% entry names, else the stock number times each
+// entry's percentage, which the list's captions give ("  250% " is 250).
+template <typename Group>
+std::array<std::string, 6> TextsFor(const ItemRow<Group>& row, const Group& stock) {
+  std::array<std::string, 6> texts;
+  const ChoiceListLayout& layout = LayoutOf(row.list);
+  if (layout.absolute) return texts;
+  const size_t entries = static_cast<size_t>(layout.entries - 1);  // UDC has no text
+  std::array<uint64_t, 6> percentages{};
+  std::optional<uint64_t> reference;
+  for (size_t i = 0; i < entries; ++i) {
+    texts[i] = row.texts[i];
+    const std::string_view caption = layout.captions[i];
+    percentages[i] = NumberIn(caption.substr(0, caption.find('%'))).value_or(0);
+    if (percentages[i] == 100) reference = NumberIn(row.texts[i]);
+  }
+  const std::optional<uint64_t> number =
+      std::visit([&](auto member) { return NumberIn((stock.*member).Text()); }, row.field);
+  if (!number || number == reference) return texts;
+  for (size_t i = 0; i < entries; ++i) {
+    char digits[24];
+    const uint64_t value = *number * percentages[i] / 100;
+    texts[i].assign(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+  }
+  return texts;
+}
+
+template <typename Group, size_t kCount>
+std::vector<std::array<std::string, 6>> TextsFor(const std::array<ItemRow<Group>, kCount>& rows,
+                                                 const Group& stock) {
+  std::vector<std::array<std::string, 6>> texts;
+  for (const ItemRow<Group>& row : rows) texts.push_back(TextsFor(row, stock));
+  return texts;
+}
+
 }  // namespace
+
+StockItemTexts::StockItemTexts(const ValueTable& stock) {
+  auto menu = [&](ItemMenu which) -> std::vector<Owned>& {
+    return menus_[static_cast<size_t>(which)];
+  };
+  menu(ItemMenu::kPlayer) = TextsFor(kPlayerRows, stock.player);
+  menu(ItemMenu::kMaxAmmo) = TextsFor(kMaxAmmoRows, stock.maxAmmo);
+  menu(ItemMenu::kBoxAmmo) = TextsFor(kBoxAmmoRows, stock.boxAmmo);
+  menu(ItemMenu::kStrength) = TextsFor(kStrengthRows, stock.weaponPower);
+  menu(ItemMenu::kRadius) = TextsFor(kRadiusRows, stock.blastRadius);
+  menu(ItemMenu::kEnemy) = TextsFor(kEnemyRows, stock.enemy);
+  for (size_t i = 0; i < kLaterRows.size(); ++i) later_[i] = TextsFor(kLaterRows[i], stock.later);
+}
+
+ItemTexts StockItemTexts::Of(ItemMenu menu, size_t index) const {
+  return Views(menus_[static_cast<size_t>(menu)][index]);
+}
+
+ItemTexts StockItemTexts::Of(LaterItem item) const {
+  return Views(later_[static_cast<size_t>(item)]);
+}
+
+ItemTexts StockItemTexts::Views(const Owned& texts) {
+  ItemTexts views;
+  for (size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
+  return views;
+}
 
 void PlayerInfoEditor(Console& con, PlayerValues& values) {
   RunItemMenu(con, kPlayerBox, kPlayerRows, values);

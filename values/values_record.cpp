@@ -1,10 +1,13 @@
-// The values record: its layout as one table of fields with explicit offsets, the factory
-// texts, and the record built from a table and read back into one.
+// The values record and the extension after it: their layout as tables of fields with
+// explicit offsets, the factory texts, the bytes built from a table and read back into
+// one, and the stock taken for the factory texts of a record alone.
 #include "values/values_record.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -12,8 +15,9 @@
 namespace values {
 namespace {
 
-// One field of the record: which member of which group it is, its width, the offset of
-// its length byte (the characters follow at offset + 1) and its factory text.
+// One field of the file: which member of which group it is, its width, the offset of its
+// length byte in the file (the characters follow at offset + 1) and its factory text
+// (none for the later values).
 struct Field {
   std::string_view group;
   std::string_view member;
@@ -23,6 +27,8 @@ struct Field {
   // The field's bytes in a table: its length byte and its first character byte.
   uint8_t* (*length)(ValueTable& table);
   uint8_t* (*chars)(ValueTable& table);
+  // The field's value as shown and written.
+  std::string_view (*text)(const ValueTable& table);
   // Stores a text into the field of a table by the assignment rule.
   void (*assign)(ValueTable& table, std::string_view text);
 };
@@ -38,6 +44,7 @@ constexpr Field MakeField(std::string_view group, std::string_view member, int o
                factory,
                [](ValueTable& table) { return &(table.*Group.*Member).length; },
                [](ValueTable& table) { return (table.*Group.*Member).chars.data(); },
+               [](const ValueTable& table) { return (table.*Group.*Member).Text(); },
                [](ValueTable& table, std::string_view text) {
                  (table.*Group.*Member).Assign(text);
                }};
@@ -114,10 +121,23 @@ constexpr std::array<Field, 57> kFields = {{
     PELMORA_FIELD(EnemyValues, enemy, episode3Boss, 265, "4500 "),
 }};
 
+// The extension of a later version's file, in its fixed order: the expander's maximum and
+// box ammunition (3 wide, as the other amounts), its strength and the Protector Drone's
+// (4 wide, as the other strengths and ordinary enemies), the episode-4 boss (5 wide, as the
+// other bosses). No factory text: 1.3d has none of them.
+constexpr std::array<Field, 5> kLaterFields = {{
+    PELMORA_FIELD(LaterValues, later, expanderMaxAmmo, 271, ""),
+    PELMORA_FIELD(LaterValues, later, expanderBoxAmmo, 275, ""),
+    PELMORA_FIELD(LaterValues, later, expanderStrength, 279, ""),
+    PELMORA_FIELD(LaterValues, later, protectorDrone, 284, ""),
+    PELMORA_FIELD(LaterValues, later, episode4Boss, 289, ""),
+}};
+
 #undef PELMORA_FIELD
 
 // The record has no gaps and no overlaps, ends at 271 bytes, and every factory text fills
-// its field (a reset leaves no slack).
+// its field (a reset leaves no slack); the extension follows it without a gap and ends at
+// 295 bytes.
 constexpr bool LayoutIsWhole() {
   int next = 0;
   for (const Field& field : kFields) {
@@ -125,33 +145,50 @@ constexpr bool LayoutIsWhole() {
     if (static_cast<int>(field.factory.size()) != field.width) return false;
     next += 1 + field.width;
   }
-  return next == kRecordSize;
+  if (next != kRecordSize) return false;
+  for (const Field& field : kLaterFields) {
+    if (field.offset != next) return false;
+    next += 1 + field.width;
+  }
+  return next == kExtendedRecordSize;
 }
 static_assert(LayoutIsWhole(), "the values record must be whole and the factory texts full");
+
+// Every byte of `fields` from a table into `bytes`, which start at file offset `first`.
+// The length byte goes out as stored, even above the width: a damaged byte read from the
+// file returns to it unchanged, and so does the slack.
+void EncodeFields(std::span<const Field> fields, const ValueTable& table, int first,
+                  std::span<uint8_t> bytes) {
+  // The accessors hand out writable pointers, so they are given a copy to read.
+  ValueTable source = table;
+  for (const Field& field : fields) {
+    const size_t at = static_cast<size_t>(field.offset - first);
+    bytes[at] = *field.length(source);
+    std::copy_n(field.chars(source), field.width, bytes.begin() + static_cast<ptrdiff_t>(at) + 1);
+  }
+}
+
+void DecodeFields(std::span<const Field> fields, std::span<const uint8_t> bytes, int first,
+                  ValueTable& table) {
+  for (const Field& field : fields) {
+    const size_t at = static_cast<size_t>(field.offset - first);
+    *field.length(table) = bytes[at];
+    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(at) + 1, field.width,
+                field.chars(table));
+  }
+}
 
 }  // namespace
 
 Record EncodeRecord(const ValueTable& table) {
   Record record{};
-  // The accessors hand out writable pointers, so they are given a copy to read.
-  ValueTable source = table;
-  for (const Field& field : kFields) {
-    const size_t offset = static_cast<size_t>(field.offset);
-    // The length byte goes out as stored, even above the width: a damaged byte read from
-    // the file returns to it unchanged, and so does the slack.
-    record[offset] = *field.length(source);
-    std::copy_n(field.chars(source), field.width, record.begin() + offset + 1);
-  }
+  EncodeFields(kFields, table, 0, record);
   return record;
 }
 
 ValueTable DecodeRecord(const Record& record) {
   ValueTable table;
-  for (const Field& field : kFields) {
-    const size_t offset = static_cast<size_t>(field.offset);
-    *field.length(table) = record[offset];
-    std::copy_n(record.begin() + offset + 1, field.width, field.chars(table));
-  }
+  DecodeFields(kFields, record, 0, table);
   return table;
 }
 
@@ -160,6 +197,51 @@ ValueTable FactoryTable() {
   // slack is left.
   ValueTable table;
   for (const Field& field : kFields) field.assign(table, field.factory);
+  return table;
+}
+
+LaterRecord EncodeLaterValues(const LaterValues& later) {
+  ValueTable table;
+  table.later = later;
+  LaterRecord bytes{};
+  EncodeFields(kLaterFields, table, kRecordSize, bytes);
+  return bytes;
+}
+
+LaterValues DecodeLaterValues(const LaterRecord& bytes) {
+  ValueTable table;
+  DecodeFields(kLaterFields, bytes, kRecordSize, table);
+  return table.later;
+}
+
+ExtendedRecord EncodeExtendedRecord(const ValueTable& table) {
+  ExtendedRecord record{};
+  const std::span<uint8_t> whole(record);
+  EncodeFields(kFields, table, 0, whole.first(kRecordSize));
+  EncodeFields(kLaterFields, table, kRecordSize, whole.subspan(kRecordSize));
+  return record;
+}
+
+ValueTable DecodeExtendedRecord(const ExtendedRecord& record) {
+  ValueTable table;
+  const std::span<const uint8_t> whole(record);
+  DecodeFields(kFields, whole.first(kRecordSize), 0, table);
+  DecodeFields(kLaterFields, whole.subspan(kRecordSize), kRecordSize, table);
+  return table;
+}
+
+ValueTable StockForFactoryTexts(const ValueTable& record_alone, const ValueTable& stock,
+                                const LaterValues& later) {
+  ValueTable table = record_alone;
+  for (const Field& field : kFields) {
+    // The value as shown (a damaged length byte read as the width), against the factory
+    // text, which fills its field: only a full-width value can equal it.
+    if (field.text(table) != field.factory) continue;
+    std::string padded(field.text(stock));
+    padded.resize(std::max(padded.size(), static_cast<size_t>(field.width)), ' ');
+    field.assign(table, padded);
+  }
+  table.later = later;
   return table;
 }
 

@@ -1,10 +1,11 @@
 // The Player, Weapon and Enemy Info editors driven by keys on the scripted console: every
 // item's caption, the field it changes, the list it opens and the text each choice
 // stores; the selections while a menu is open and after reopening; what each leaves on
-// the screen.
+// the screen. The texts of the percentage entries for a game's own stock.
 
 #include "editor/info_editors.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -293,6 +294,170 @@ INSTANTIATE_TEST_SUITE_P(Items, ItemTest, testing::ValuesIn(ItemCases()),
                            return std::string(PlaceOf(item_case.param.menu).name) +
                                   std::to_string(item_case.param.item);
                          });
+
+// ---- The texts for a game's stock
+
+ItemMenu ItemMenuOf(Menu menu) {
+  switch (menu) {
+    case Menu::kPlayer: return ItemMenu::kPlayer;
+    case Menu::kMaxAmmo: return ItemMenu::kMaxAmmo;
+    case Menu::kBoxAmmo: return ItemMenu::kBoxAmmo;
+    case Menu::kStrength: return ItemMenu::kStrength;
+    case Menu::kRadius: return ItemMenu::kRadius;
+    case Menu::kEnemy: return ItemMenu::kEnemy;
+  }
+  return ItemMenu::kPlayer;
+}
+
+std::vector<std::string> Strings(const ItemTexts& texts) {
+  std::vector<std::string> out;
+  for (const std::string_view text : texts) {
+    if (!text.empty()) out.emplace_back(text);
+  }
+  return out;
+}
+
+// The texts an item stores for a stock: the percentage lists' (the absolute lists take
+// their own captions and have none).
+std::vector<std::string> PercentTexts(const ItemCase& c) {
+  return c.list.first.find('%') == std::string::npos ? std::vector<std::string>{} : c.stores;
+}
+
+// The Atomic Edition's stock: three values other than the factory texts, each the bare
+// number, and the values 1.3d lacks.
+ValueTable AtomicStock() {
+  ValueTable stock = FactoryTable();
+  stock.weaponPower.freezer.Assign("20");
+  stock.blastRadius.shrinker.Assign("680");
+  stock.blastRadius.tripbomb.Assign("3880");
+  stock.later.expanderMaxAmmo.Assign("50");
+  stock.later.expanderBoxAmmo.Assign("20");
+  stock.later.expanderStrength.Assign("15");
+  stock.later.protectorDrone.Assign("300");
+  stock.later.episode4Boss.Assign("6000");
+  return stock;
+}
+
+TEST(StockItemTextsTest, A13dStockKeepsEveryListAsItIs) {
+  const StockItemTexts texts(FactoryTable());
+  for (const ItemCase& c : ItemCases()) {
+    EXPECT_EQ(Strings(texts.Of(ItemMenuOf(c.menu), static_cast<size_t>(c.item - 1))),
+              PercentTexts(c))
+        << c;
+  }
+}
+
+TEST(StockItemTextsTest, TheAtomicStockChangesTheThreeListsOfItsOtherValuesOnly) {
+  const std::map<std::string, std::vector<std::string>> changed = {
+      {"freezer Strength", {"5", "10", "20", "100", "200", "1000"}},
+      // The 250% entry is 1700 here: the 1620 belongs to 1.3d's 650.
+      {"shrinker Radius", {"170", "340", "680", "1700", "3400"}},
+      {"tripbomb Radius", {"970", "1940", "3880", "9700", "19400"}},
+  };
+  const StockItemTexts texts(AtomicStock());
+  size_t seen = 0;
+  for (const ItemCase& c : ItemCases()) {
+    const auto it = changed.find(std::string(c.field_name) + " " + PlaceOf(c.menu).name);
+    seen += it != changed.end();
+    EXPECT_EQ(Strings(texts.Of(ItemMenuOf(c.menu), static_cast<size_t>(c.item - 1))),
+              it != changed.end() ? it->second : PercentTexts(c))
+        << c;
+  }
+  EXPECT_EQ(seen, changed.size());
+}
+
+// One stock value other than the factory text, and what the item's entries then store.
+struct StockCase {
+  Menu menu;
+  int item;
+  const char* field_name;
+  void (*assign)(ValueTable&, std::string_view);
+  std::string stock;
+  std::vector<std::string> texts;
+  friend std::ostream& operator<<(std::ostream& out, const StockCase& c) {
+    return out << c.field_name << " \"" << c.stock << "\"";
+  }
+};
+
+#define FIELD(group, field) #field, &AssignTo<&ValueTable::group, &decltype(ValueTable::group)::field>
+
+class StockTextTest : public testing::TestWithParam<StockCase> {};
+
+TEST_P(StockTextTest, OnlyTheItemOfTheValueChanges) {
+  const StockCase& c = GetParam();
+  ValueTable stock = FactoryTable();
+  c.assign(stock, c.stock);
+  const StockItemTexts texts(stock);
+  for (const ItemCase& item : ItemCases()) {
+    const bool this_one = item.menu == c.menu && item.item == c.item;
+    EXPECT_EQ(Strings(texts.Of(ItemMenuOf(item.menu), static_cast<size_t>(item.item - 1))),
+              this_one ? c.texts : PercentTexts(item))
+        << item;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StockTextTest,
+    testing::Values(
+        // The quirks of 1.3d's lists are gone with another stock.
+        StockCase{Menu::kEnemy, 6, FIELD(enemy, octabrain), "176",
+                  {"44", "88", "176", "880", "1760"}},
+        StockCase{Menu::kEnemy, 11, FIELD(enemy, shark), "36", {"9", "18", "36", "180", "360"}},
+        StockCase{Menu::kPlayer, 5, FIELD(player, steroidBottle), "500",
+                  {"0", "125", "250", "375", "500"}},
+        StockCase{Menu::kEnemy, 14, FIELD(enemy, episode1Boss), "6000",
+                  {"1500", "3000", "6000", "15000", "30000"}},
+        // Padded as the factory texts are, the same number.
+        StockCase{Menu::kStrength, 8, FIELD(weaponPower, freezer), "20  ",
+                  {"5", "10", "20", "100", "200", "1000"}},
+        // Longer than the field: the dialog cuts it, as every text.
+        StockCase{Menu::kStrength, 8, FIELD(weaponPower, freezer), "9999",
+                  {"2499", "4999", "9999", "49995", "99990", "499950"}},
+        // The factory number with a leading zero is still the factory number.
+        StockCase{Menu::kEnemy, 6, FIELD(enemy, octabrain), "0175",
+                  {"41", "82", "175", "875", "1750"}},
+        // Not a number: the item keeps its own list.
+        StockCase{Menu::kEnemy, 6, FIELD(enemy, octabrain), "17x",
+                  {"41", "82", "175", "875", "1750"}},
+        StockCase{Menu::kRadius, 3, FIELD(blastRadius, shrinker), "",
+                  {"162", "325", "650", "1620", "3250"}}),
+    [](const testing::TestParamInfo<StockCase>& stock_case) {
+      std::string name = stock_case.param.field_name;
+      for (const char ch : stock_case.param.stock) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+      }
+      return name + "_" + std::to_string(stock_case.index);
+    });
+
+#undef FIELD
+
+TEST(StockItemTextsTest, TheLaterItemsTakeTheirListsFromTheirStock) {
+  using Item = LaterItem;
+  struct Case {
+    Item item;
+    std::vector<std::string> atomic, other;
+  };
+  const Case cases[] = {
+      {Item::kExpanderMaxAmmo, {}, {}},
+      {Item::kExpanderBoxAmmo, {}, {}},
+      {Item::kExpanderStrength, {"3", "7", "15", "75", "150", "750"},
+       {"5", "10", "20", "100", "200", "1000"}},
+      {Item::kProtectorDrone, {"75", "150", "300", "1500", "3000"},
+       {"62", "125", "250", "1250", "2500"}},
+      {Item::kEpisode4Boss, {"1500", "3000", "6000", "15000", "30000"},
+       {"2000", "4000", "8000", "20000", "40000"}},
+  };
+  ValueTable other = AtomicStock();
+  other.later.expanderMaxAmmo.Assign("99");
+  other.later.expanderStrength.Assign("20");
+  other.later.protectorDrone.Assign("250 ");
+  other.later.episode4Boss.Assign("8000");
+  const StockItemTexts atomic_texts(AtomicStock()), other_texts(other);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Strings(atomic_texts.Of(c.item)), c.atomic) << static_cast<int>(c.item);
+    EXPECT_EQ(Strings(other_texts.Of(c.item)), c.other) << static_cast<int>(c.item);
+  }
+}
 
 TEST(InfoEditorTest, UdcThroughAnItemStoresTheTypedValue) {
   // Enemy Info, Shark (entry 11), UDC, 1, 2, Backspace, 3, Enter.

@@ -1,8 +1,13 @@
-// The values record: every field at its offset with its width, and the factory bytes.
+// The values record: every field at its offset with its width, and the factory bytes; the
+// later versions' extension after it; the stock a later version takes for the factory
+// texts of a record alone.
 
 #include "values/values_record.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -16,6 +21,7 @@ namespace values {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ArbitraryBytes;
 using testing_support::ArbitraryRecord;
 using testing_support::Bytes;
 using testing_support::ReadAll;
@@ -158,6 +164,208 @@ TEST(RecordTest, EveryFieldComesFromItsOwnOffsetAndGoesBackThere) {
     EXPECT_EQ(FieldIn(table, row), FieldIn(record, row)) << row.name << " at " << row.offset;
   }
   EXPECT_EQ(Bytes(EncodeRecord(table)), Bytes(record));
+}
+
+// ---- The extension after the record
+
+#define ROW(member, offset, width)                                                      \
+  LayoutRow {                                                                           \
+    "later." #member, offset, width, "", [](ValueTable& table) {                        \
+      return FieldBytes{&table.later.member.length, table.later.member.chars.data()};   \
+    }                                                                                   \
+  }
+
+// The fixed order of the later values, at their offsets in the file.
+const LayoutRow kLaterLayout[] = {
+    ROW(expanderMaxAmmo, 271, 3),  ROW(expanderBoxAmmo, 275, 3), ROW(expanderStrength, 279, 4),
+    ROW(protectorDrone, 284, 4),   ROW(episode4Boss, 289, 5),
+};
+
+#undef ROW
+
+TEST(ExtendedRecordTest, EveryByteComesFromItsOwnOffsetAndGoesBackThere) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const ExtendedRecord file = ArbitraryBytes<kExtendedRecordSize>(seed);
+    ValueTable table = DecodeExtendedRecord(file);
+    for (const LayoutRow& row : kLayout) {
+      EXPECT_EQ(FieldIn(table, row), Bytes(file).substr(static_cast<size_t>(row.offset),
+                                                       static_cast<size_t>(row.width) + 1))
+          << row.name;
+    }
+    for (const LayoutRow& row : kLaterLayout) {
+      EXPECT_EQ(FieldIn(table, row), Bytes(file).substr(static_cast<size_t>(row.offset),
+                                                       static_cast<size_t>(row.width) + 1))
+          << row.name << " at " << row.offset;
+    }
+    // Length bytes above the width and the slack, of the record and of the extension alike.
+    EXPECT_EQ(Bytes(EncodeExtendedRecord(table)), Bytes(file));
+    // The first 271 bytes keep their meaning: the record alone, as a 1.3d reader takes it.
+    Record first{};
+    std::copy_n(file.begin(), kRecordSize, first.begin());
+    EXPECT_EQ(Bytes(EncodeRecord(table)), Bytes(first));
+    EXPECT_EQ(Bytes(EncodeRecord(DecodeRecord(first))), Bytes(first));
+    // The extension on its own.
+    LaterRecord rest{};
+    std::copy_n(file.begin() + kRecordSize, kLaterValuesSize, rest.begin());
+    EXPECT_EQ(Bytes(EncodeLaterValues(table.later)), Bytes(rest));
+    EXPECT_EQ(Bytes(EncodeLaterValues(DecodeLaterValues(rest))), Bytes(rest));
+  }
+}
+
+TEST(ExtendedRecordTest, AShortenedLaterValueKeepsItsSlackInTheFile) {
+  ValueTable table = FactoryTable();
+  table.later.protectorDrone.Assign("300 ");
+  table.later.protectorDrone.Assign("75");
+  table.later.episode4Boss.Assign("6000 ");
+  const std::string file = Bytes(EncodeExtendedRecord(table));
+  ASSERT_EQ(file.size(), 295u);
+  EXPECT_EQ(file.substr(0, kRecordSize), Bytes(EncodeRecord(FactoryTable())));
+  EXPECT_EQ(file.substr(284, 5), std::string("\x02" "750 "));
+  EXPECT_EQ(file.substr(289, 6), std::string("\x05" "6000 "));
+  // The record alone knows nothing of the extension.
+  EXPECT_EQ(Bytes(EncodeRecord(table)), Bytes(EncodeRecord(FactoryTable())));
+}
+
+TEST(ExtendedRecordTest, OnlyAFileHoldingTheWholeExtensionHasLaterValues) {
+  const struct {
+    uint64_t size;
+    bool holds;
+  } cases[] = {{0, false},   {270, false}, {271, false}, {272, false},
+               {294, false}, {295, true},  {300, true},  {uint64_t{1} << 40, true}};
+  for (const auto& c : cases) EXPECT_EQ(HoldsLaterValues(c.size), c.holds) << c.size << " bytes";
+  // The record alone leaves the later values empty.
+  const ValueTable table = DecodeRecord(ArbitraryRecord(9));
+  EXPECT_EQ(Bytes(EncodeLaterValues(table.later)), std::string(kLaterValuesSize, '\0'));
+  EXPECT_EQ(Bytes(EncodeLaterValues(FactoryTable().later)), std::string(kLaterValuesSize, '\0'));
+}
+
+// ---- A record alone in a later version's folder
+
+// The game's own stock as the Atomic Edition's USER.CON gives it: three values other than
+// the factory texts, each stored as the number alone (length below the width).
+ValueTable AtomicStock() {
+  ValueTable stock = FactoryTable();
+  stock.weaponPower.freezer.Assign("20");
+  stock.blastRadius.shrinker.Assign("680");
+  stock.blastRadius.tripbomb.Assign("3880");
+  stock.player.regularHealth.Assign("100");
+  stock.later.expanderMaxAmmo.Assign("50");
+  stock.later.expanderBoxAmmo.Assign("20");
+  stock.later.expanderStrength.Assign("15");
+  stock.later.protectorDrone.Assign("300");
+  stock.later.episode4Boss.Assign("6000");
+  return stock;
+}
+
+// The template's later values, with slack of their own to be kept.
+LaterValues TemplateLater() {
+  LaterValues later;
+  later.expanderMaxAmmo.Assign("99 ");
+  later.expanderMaxAmmo.Assign("60");
+  later.expanderBoxAmmo.Assign("20");
+  later.expanderStrength.Assign("15");
+  later.protectorDrone.Assign("300");
+  later.episode4Boss.Assign("7000");
+  return later;
+}
+
+struct RuleCase {
+  const char* what;
+  const LayoutRow* row;
+  std::string in_file;  // the field's bytes in the file: length byte, then characters
+  std::string taken;    // the field's bytes in the table taken
+  friend std::ostream& operator<<(std::ostream& out, const RuleCase& c) {
+    return out << c.what;
+  }
+};
+
+const LayoutRow& RowOf(std::string_view name) {
+  for (const LayoutRow& row : kLayout) {
+    if (row.name == name) return row;
+  }
+  std::abort();
+}
+
+std::string Field(int length, std::string_view chars) {
+  return std::string(1, static_cast<char>(length)).append(chars);
+}
+
+class RecordAloneTest : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(RecordAloneTest, AFactoryTextTakesTheStockEveryOtherValueIsThePlayers) {
+  const RuleCase& c = GetParam();
+  // Every other field holds the player's own value 7 (not a factory text, slack "xy").
+  Record file{};
+  for (const LayoutRow& row : kLayout) {
+    const std::string own =
+        Field(1, std::string("7xyzw").substr(0, static_cast<size_t>(row.width)));
+    std::copy(own.begin(), own.end(), file.begin() + row.offset);
+  }
+  std::copy(c.in_file.begin(), c.in_file.end(), file.begin() + c.row->offset);
+
+  ValueTable taken =
+      StockForFactoryTexts(DecodeRecord(file), AtomicStock(), TemplateLater());
+
+  Record expected = file;
+  std::copy(c.taken.begin(), c.taken.end(), expected.begin() + c.row->offset);
+  EXPECT_EQ(Bytes(EncodeRecord(taken)), Bytes(expected));
+  EXPECT_EQ(FieldIn(taken, *c.row), c.taken);
+  // The later values are the template's, slack included.
+  EXPECT_EQ(Bytes(EncodeLaterValues(taken.later)), Bytes(EncodeLaterValues(TemplateLater())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordAloneTest,
+    testing::Values(
+        // The factory text stands for the factory: the game's 20, padded as the factory
+        // texts are, so the length is the width.
+        RuleCase{"freezer factory", &RowOf("weaponPower.freezer"), Field(4, "16  "),
+                 Field(4, "20  ")},
+        RuleCase{"tripbomb radius factory", &RowOf("blastRadius.tripbomb"), Field(5, "3800 "),
+                 Field(5, "3880 ")},
+        RuleCase{"shrinker radius factory", &RowOf("blastRadius.shrinker"), Field(5, "650  "),
+                 Field(5, "680  ")},
+        // A factory text the stock agrees with stays what it was.
+        RuleCase{"regular health factory", &RowOf("player.regularHealth"), Field(3, "100"),
+                 Field(3, "100")},
+        RuleCase{"rpg strength factory", &RowOf("weaponPower.rpg"), Field(4, "140 "),
+                 Field(4, "140 ")},
+        // The player's own values stay, slack included.
+        RuleCase{"freezer player's 99", &RowOf("weaponPower.freezer"), Field(2, "99ab"),
+                 Field(2, "99ab")},
+        RuleCase{"freezer player's 20", &RowOf("weaponPower.freezer"), Field(4, "20  "),
+                 Field(4, "20  ")},
+        // The 100% choice stores "16" alone: not the factory text, so the player's.
+        RuleCase{"freezer player's 16", &RowOf("weaponPower.freezer"), Field(2, "16  "),
+                 Field(2, "16  ")},
+        RuleCase{"tripbomb radius player's 3800", &RowOf("blastRadius.tripbomb"),
+                 Field(4, "3800 "), Field(4, "3800 ")},
+        // A damaged length byte reads as the width: the text is the factory's.
+        RuleCase{"freezer factory, damaged length", &RowOf("weaponPower.freezer"),
+                 Field(200, "16  "), Field(4, "20  ")}),
+    [](const testing::TestParamInfo<RuleCase>& rule_case) {
+      std::string name;
+      for (const char ch : std::string(rule_case.param.what)) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+      }
+      return name;
+    });
+
+TEST(RecordAloneTest, TheFactoryRecordBecomesTheGamesStock) {
+  // The factory file copied into a later version's folder: every value is the stock's, in
+  // the factory texts' form, so that a save writes the game's own values.
+  const ValueTable stock = AtomicStock();
+  const ValueTable taken = StockForFactoryTexts(FactoryTable(), stock, stock.later);
+  ValueTable expected = FactoryTable();
+  expected.weaponPower.freezer.Assign("20  ");
+  expected.blastRadius.shrinker.Assign("680  ");
+  expected.blastRadius.tripbomb.Assign("3880 ");
+  expected.later = stock.later;
+  EXPECT_EQ(Bytes(EncodeExtendedRecord(taken)), Bytes(EncodeExtendedRecord(expected)));
+  // A stock that is 1.3d's own changes nothing.
+  const ValueTable same = StockForFactoryTexts(FactoryTable(), FactoryTable(), LaterValues{});
+  EXPECT_EQ(Bytes(EncodeExtendedRecord(same)), Bytes(EncodeExtendedRecord(FactoryTable())));
 }
 
 }  // namespace
