@@ -15,8 +15,9 @@ namespace console {
 
 using platform::Console;
 
-// Item texts of a menu, item 1 first (index 0). A menu shows items 1 to its count.
-using MenuItemList = std::array<std::string, 16>;
+// Item texts of a menu, item 1 first (index 0). A menu shows items 1 to its count: up to
+// 18, as many as Enemy Info holds in a later game version's folder.
+using MenuItemList = std::array<std::string, 18>;
 
 inline constexpr uint8_t kEnter = 13;
 inline constexpr uint8_t kEsc = 27;

@@ -91,22 +91,6 @@ void RunMenu(Console& con, const MenuBox& box, std::span<const std::string_view>
   }
 }
 
-template <typename Group, size_t kCount>
-void RunItemMenu(Console& con, const MenuBox& box,
-                 const std::array<ItemRow<Group>, kCount>& rows, Group& values) {
-  std::array<std::string_view, kCount> captions;
-  for (size_t i = 0; i < kCount; ++i) captions[i] = rows[i].caption;
-  RunMenu(con, box, captions, [&](size_t chosen) {
-    const ItemRow<Group>& row = rows[chosen];
-    std::visit(
-        [&](auto member) {
-          ChooseValue(con, row.list, values.*member, row.texts, row.dialog.column,
-                      row.dialog.row, row.dialog.udc_largest);
-        },
-        row.field);
-  });
-}
-
 using L = ChoiceList;
 
 // Player Info: Max Armor before Armor Start, Medkit last. Texts for 0%, 25%, 50%, 75%,
@@ -259,6 +243,50 @@ const std::array<ItemRow<LV>, 5> kLaterRows = {{
      {"1500", "3000", "6000", "15000", "30000"}, kBossDialog},
 }};
 
+// Runs one item menu of `rows` on `values`, with the items of `later_items` after them
+// where the choices offer the later versions' fields: the box and the area it clears
+// grow downward by a row per such item; nothing else moves.
+template <typename Group, size_t kCount>
+void RunItemMenu(Console& con, MenuBox box, const std::array<ItemRow<Group>, kCount>& rows,
+                 Group& values, ItemMenu menu, const ItemChoices& choices,
+                 std::span<const LaterItem> later_items = {}) {
+  if (choices.later == nullptr) later_items = {};
+  const int grown = static_cast<int>(later_items.size());
+  box.height += grown;
+  if (box.cleared_on_leaving) box.cleared_on_leaving->bottom += grown;
+  std::vector<std::string_view> captions;
+  for (const ItemRow<Group>& row : rows) captions.push_back(row.caption);
+  for (const LaterItem item : later_items) {
+    captions.push_back(kLaterRows[static_cast<size_t>(item)].caption);
+  }
+  // The row's own texts, or those of the game's stock.
+  auto texts_of = [&](const auto& row, auto stock_texts) {
+    return choices.texts != nullptr ? stock_texts() : row.texts;
+  };
+  RunMenu(con, box, captions, [&](size_t chosen) {
+    if (chosen < kCount) {
+      const ItemRow<Group>& row = rows[chosen];
+      const ItemTexts texts = texts_of(row, [&] { return choices.texts->Of(menu, chosen); });
+      std::visit(
+          [&](auto member) {
+            ChooseValue(con, row.list, values.*member, texts, row.dialog.column,
+                        row.dialog.row, row.dialog.udc_largest);
+          },
+          row.field);
+      return;
+    }
+    const LaterItem item = later_items[chosen - kCount];
+    const ItemRow<LaterValues>& row = kLaterRows[static_cast<size_t>(item)];
+    const ItemTexts texts = texts_of(row, [&] { return choices.texts->Of(item); });
+    std::visit(
+        [&](auto member) {
+          ChooseValue(con, row.list, (*choices.later).*member, texts, row.dialog.column,
+                      row.dialog.row, row.dialog.udc_largest);
+        },
+        row.field);
+  });
+}
+
 // ---- The texts for a game's stock
 
 // The number a value stands for: its digits, with blanks before and after them; none for
@@ -338,39 +366,44 @@ ItemTexts StockItemTexts::Views(const Owned& texts) {
   return views;
 }
 
-void PlayerInfoEditor(Console& con, PlayerValues& values) {
-  RunItemMenu(con, kPlayerBox, kPlayerRows, values);
+void PlayerInfoEditor(Console& con, PlayerValues& values, const ItemChoices& choices) {
+  RunItemMenu(con, kPlayerBox, kPlayerRows, values, ItemMenu::kPlayer, choices);
 }
 
-void MaxAmmoEditor(Console& con, MaxAmmoValues& values) {
-  RunItemMenu(con, kMaxAmmoBox, kMaxAmmoRows, values);
+void MaxAmmoEditor(Console& con, MaxAmmoValues& values, const ItemChoices& choices) {
+  constexpr LaterItem kItems[] = {LaterItem::kExpanderMaxAmmo};
+  RunItemMenu(con, kMaxAmmoBox, kMaxAmmoRows, values, ItemMenu::kMaxAmmo, choices, kItems);
 }
 
-void BoxAmmoEditor(Console& con, BoxAmmoValues& values) {
-  RunItemMenu(con, kBoxAmmoBox, kBoxAmmoRows, values);
+void BoxAmmoEditor(Console& con, BoxAmmoValues& values, const ItemChoices& choices) {
+  constexpr LaterItem kItems[] = {LaterItem::kExpanderBoxAmmo};
+  RunItemMenu(con, kBoxAmmoBox, kBoxAmmoRows, values, ItemMenu::kBoxAmmo, choices, kItems);
 }
 
-void WeaponStrengthEditor(Console& con, WeaponPowerValues& values) {
-  RunItemMenu(con, kStrengthBox, kStrengthRows, values);
+void WeaponStrengthEditor(Console& con, WeaponPowerValues& values, const ItemChoices& choices) {
+  constexpr LaterItem kItems[] = {LaterItem::kExpanderStrength};
+  RunItemMenu(con, kStrengthBox, kStrengthRows, values, ItemMenu::kStrength, choices, kItems);
 }
 
-void BlastRadiusEditor(Console& con, BlastRadiusValues& values) {
-  RunItemMenu(con, kRadiusBox, kRadiusRows, values);
+void BlastRadiusEditor(Console& con, BlastRadiusValues& values, const ItemChoices& choices) {
+  RunItemMenu(con, kRadiusBox, kRadiusRows, values, ItemMenu::kRadius, choices);
 }
 
 void WeaponInfoEditor(Console& con, MaxAmmoValues& max_ammo, BoxAmmoValues& box_ammo,
-                      WeaponPowerValues& power, BlastRadiusValues& radius) {
+                      WeaponPowerValues& power, BlastRadiusValues& radius,
+                      const ItemChoices& choices) {
   const std::array<std::function<void()>, 4> categories = {
-      [&] { MaxAmmoEditor(con, max_ammo); },
-      [&] { BoxAmmoEditor(con, box_ammo); },
-      [&] { WeaponStrengthEditor(con, power); },
-      [&] { BlastRadiusEditor(con, radius); },
+      [&] { MaxAmmoEditor(con, max_ammo, choices); },
+      [&] { BoxAmmoEditor(con, box_ammo, choices); },
+      [&] { WeaponStrengthEditor(con, power, choices); },
+      [&] { BlastRadiusEditor(con, radius, choices); },
   };
   RunMenu(con, kCategoryBox, kCategoryCaptions, [&](size_t chosen) { categories[chosen](); });
 }
 
-void EnemyInfoEditor(Console& con, EnemyValues& values) {
-  RunItemMenu(con, kEnemyBox, kEnemyRows, values);
+void EnemyInfoEditor(Console& con, EnemyValues& values, const ItemChoices& choices) {
+  constexpr LaterItem kItems[] = {LaterItem::kProtectorDrone, LaterItem::kEpisode4Boss};
+  RunItemMenu(con, kEnemyBox, kEnemyRows, values, ItemMenu::kEnemy, choices, kItems);
 }
 
 }  // namespace editor

@@ -14,19 +14,37 @@
 
 namespace editor {
 
+class StockItemTexts;
+
+// What the item menus offer beyond 1.3d's own: the texts of the game's stock for the
+// percentage entries (none: the lists as made for 1.3d's stock), and the fields of the
+// items only later versions have (none: those items are not offered, as in a 1.3d folder).
+// Lifetimes of what they point to must exceed the editors' runs.
+struct ItemChoices {
+  const StockItemTexts* texts = nullptr;
+  values::LaterValues* later = nullptr;
+};
+
 // Each editor runs its menu until Esc; the selection starts at the first entry each time
 // the menu is opened and stays on the last choice while it is open.
-void PlayerInfoEditor(platform::Console& con, values::PlayerValues& values);
+void PlayerInfoEditor(platform::Console& con, values::PlayerValues& values,
+                      const ItemChoices& choices = {});
 // The category menu; its entries open the four item menus below with their group.
-void WeaponInfoEditor(platform::Console& con, values::MaxAmmoValues& max_ammo, values::BoxAmmoValues& box_ammo,
-                      values::WeaponPowerValues& power, values::BlastRadiusValues& radius);
-void EnemyInfoEditor(platform::Console& con, values::EnemyValues& values);
+void WeaponInfoEditor(platform::Console& con, values::MaxAmmoValues& max_ammo,
+                      values::BoxAmmoValues& box_ammo, values::WeaponPowerValues& power,
+                      values::BlastRadiusValues& radius, const ItemChoices& choices = {});
+void EnemyInfoEditor(platform::Console& con, values::EnemyValues& values,
+                     const ItemChoices& choices = {});
 
 // The item menus of Weapon Info. Each clears its area in yellow on blue on leaving.
-void MaxAmmoEditor(platform::Console& con, values::MaxAmmoValues& values);
-void BoxAmmoEditor(platform::Console& con, values::BoxAmmoValues& values);
-void WeaponStrengthEditor(platform::Console& con, values::WeaponPowerValues& values);
-void BlastRadiusEditor(platform::Console& con, values::BlastRadiusValues& values);
+void MaxAmmoEditor(platform::Console& con, values::MaxAmmoValues& values,
+                   const ItemChoices& choices = {});
+void BoxAmmoEditor(platform::Console& con, values::BoxAmmoValues& values,
+                   const ItemChoices& choices = {});
+void WeaponStrengthEditor(platform::Console& con, values::WeaponPowerValues& values,
+                          const ItemChoices& choices = {});
+void BlastRadiusEditor(platform::Console& con, values::BlastRadiusValues& values,
+                       const ItemChoices& choices = {});
 
 // The item menus of the editors above, whose entries the texts below are given for.
 enum class ItemMenu { kPlayer, kMaxAmmo, kBoxAmmo, kStrength, kRadius, kEnemy };

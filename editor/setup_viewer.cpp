@@ -29,6 +29,7 @@ struct Groups {
   const WeaponPowerValues& power;
   const BlastRadiusValues& radius;
   const EnemyValues& enemy;
+  const values::LaterValues* later;  // none in a 1.3d folder
 };
 
 // One row of a page after its title and the empty second row: a 22-character label (the
@@ -126,6 +127,36 @@ constexpr PageRow kWeapon2Rows[] = {
     {"    Freezer Power ==> ", PELMORA_FIELD(power, freezer)},
 };
 
+// A later version's folder: its five values join the pages of their kind. The enemy page
+// and the second weapon page then have no empty row between their parts, to hold them.
+#define PELMORA_LATER_FIELD(name) [](const Groups& g) { return g.later->name.Text(); }
+
+constexpr PageRow kLaterEnemyRows[] = {
+    kEnemyRows[0],  kEnemyRows[1],  kEnemyRows[2],  kEnemyRows[3],  kEnemyRows[4],
+    kEnemyRows[5],  kEnemyRows[6],  kEnemyRows[7],  kEnemyRows[8],  kEnemyRows[9],
+    kEnemyRows[10], kEnemyRows[11],
+    {"  Protector Drone ==> ", PELMORA_LATER_FIELD(protectorDrone)},
+    kEnemyRows[12], kEnemyRows[14], kEnemyRows[15], kEnemyRows[16],
+    {"   Episode 4 Boss ==> ", PELMORA_LATER_FIELD(episode4Boss)},
+};
+
+constexpr PageRow kLaterWeapon1Rows[] = {
+    kWeapon1Rows[0], kWeapon1Rows[1], kWeapon1Rows[2], kWeapon1Rows[3],  kWeapon1Rows[4],
+    kWeapon1Rows[5], kWeapon1Rows[6], kWeapon1Rows[7], kWeapon1Rows[8],
+    {"    Expander Ammo ==> ", PELMORA_LATER_FIELD(expanderMaxAmmo)},
+    kWeapon1Rows[9], kWeapon1Rows[10], kWeapon1Rows[11], kWeapon1Rows[12], kWeapon1Rows[13],
+};
+
+constexpr PageRow kLaterWeapon2Rows[] = {
+    kWeapon2Rows[0],  kWeapon2Rows[1],  kWeapon2Rows[2],  kWeapon2Rows[3],
+    kWeapon2Rows[4],  kWeapon2Rows[5],  kWeapon2Rows[6],  kWeapon2Rows[7],
+    {"     Expander Box ==> ", PELMORA_LATER_FIELD(expanderBoxAmmo)},
+    kWeapon2Rows[9],  kWeapon2Rows[10], kWeapon2Rows[11], kWeapon2Rows[12],
+    kWeapon2Rows[13], kWeapon2Rows[14], kWeapon2Rows[15], kWeapon2Rows[16],
+    {"   Expander Power ==> ", PELMORA_LATER_FIELD(expanderStrength)},
+};
+
+#undef PELMORA_LATER_FIELD
 #undef PELMORA_FIELD
 
 // In paging order: the enemies come second, unlike in the main menu.
@@ -134,6 +165,12 @@ constexpr std::array<SetupPage, 4> kPages = {{
     {"       Enemy Settings       ", kEnemyRows, false, " PgUp|PgDn "},
     {"      Weapon Settings 1     ", kWeapon1Rows, false, " PgUp|PgDn "},
     {"      Weapon Settings 2     ", kWeapon2Rows, true, " PgUp "},
+}};
+constexpr std::array<SetupPage, 4> kLaterPages = {{
+    kPages[0],
+    {kPages[1].title, kLaterEnemyRows, kPages[1].mend_frame, kPages[1].indicator},
+    {kPages[2].title, kLaterWeapon1Rows, kPages[2].mend_frame, kPages[2].indicator},
+    {kPages[3].title, kLaterWeapon2Rows, kPages[3].mend_frame, kPages[3].indicator},
 }};
 
 // The box at column 30, row 2, 31 by 22; its inner window and the indicator's window on
@@ -176,15 +213,16 @@ void DrawPage(platform::Console& con, const Groups& groups, const SetupPage& pag
 void SetupViewer(platform::Console& con, const PlayerValues& player,
                  const MaxAmmoValues& max_ammo, const BoxAmmoValues& box_ammo,
                  const WeaponPowerValues& power, const BlastRadiusValues& radius,
-                 const EnemyValues& enemy) {
-  const Groups groups{player, max_ammo, box_ammo, power, radius, enemy};
+                 const EnemyValues& enemy, const values::LaterValues* later) {
+  const Groups groups{player, max_ammo, box_ammo, power, radius, enemy, later};
+  const std::array<SetupPage, 4>& pages = later != nullptr ? kLaterPages : kPages;
   console::DrawBox(con, 0, 7, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight, /*frame=*/true,
                    /*shadow=*/true);
   size_t page = 0;
   uint8_t key = console::kPgUp;  // so that the first pass draws
   while (true) {
     // PgUp and PgDn redraw even where the page stays (PgUp on the first, PgDn on the last).
-    if (key == console::kPgUp || key == console::kPgDn) DrawPage(con, groups, kPages[page]);
+    if (key == console::kPgUp || key == console::kPgDn) DrawPage(con, groups, pages[page]);
     key = con.ReadKey();
     if (key == 0) key = con.ReadKey();  // an extended key: its scan code counts
     // The wheel turns the pages; a right click or a click outside the box leaves.
@@ -195,7 +233,7 @@ void SetupViewer(platform::Console& con, const PlayerValues& player,
       default: break;
     }
     if (key == console::kPgUp && page > 0) --page;
-    if (key == console::kPgDn && page + 1 < kPages.size()) ++page;
+    if (key == console::kPgDn && page + 1 < pages.size()) ++page;
     if (key == console::kEnter || key == console::kEsc) return;
   }
 }

@@ -11,11 +11,12 @@ namespace editor {
 
 // Shows the six groups, only reading them, until Enter or Esc. Every value is shown as
 // its stored characters (trailing blanks included, never the slack). The box stays on the
-// screen when it returns.
+// screen when it returns. With `later` (a later game version's folder) its five values are
+// shown too, each on the page of its kind.
 void SetupViewer(platform::Console& con, const values::PlayerValues& player,
                  const values::MaxAmmoValues& max_ammo, const values::BoxAmmoValues& box_ammo,
                  const values::WeaponPowerValues& power, const values::BlastRadiusValues& radius,
-                 const values::EnemyValues& enemy);
+                 const values::EnemyValues& enemy, const values::LaterValues* later = nullptr);
 
 // Reads the values file of `folder` afresh into a table of its own and shows that table.
 // A missing, unreadable or short file ends the program before anything is drawn.

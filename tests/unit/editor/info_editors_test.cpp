@@ -459,6 +459,66 @@ TEST(StockItemTextsTest, TheLaterItemsTakeTheirListsFromTheirStock) {
   }
 }
 
+// In a later version's folder Enemy Info holds 18 items in a box 20 rows high (rows 2 to
+// 21), the Protector Drone and the episode-4 boss last; the drone's list takes the texts of
+// the game's stock, and the boss refuses above 32767 as the other bosses do.
+TEST(LaterItemsTest, EnemyInfoGrowsDownwardToHoldTheDroneAndTheEpisode4Boss) {
+  const ValueTable stock = AtomicStock();
+  const StockItemTexts texts(stock);
+  // Drone: 25% (the first entry); boss: UDC, 32768 refused, Backspace, Enter stores 3276.
+  const ts::KeyCodes keys = ts::Keys({Downs(16), ts::kEnter, ts::kEnter, ts::kDown,
+                                      ts::kEnter, ts::kUp, ts::kEnter, ts::Text("32768"),
+                                      ts::kEnter, ts::kBackspace, ts::kEnter, ts::kEsc});
+  ts::ScriptedConsole device(keys);
+  platform::Console con(device);
+  std::string menu_then;
+  device.OnPresent([&](const TextScreen& screen) {
+    if (device.keys_read() == 0) menu_then = ts::ScreenGlyphs(screen, 21, 1, 42, 23);
+  });
+  ValueTable table = stock;
+  EnemyInfoEditor(con, table.enemy, ItemChoices{&texts, &table.later});
+  EXPECT_EQ(table.later.protectorDrone.Text(), "75");
+  EXPECT_EQ(table.later.episode4Boss.Text(), "3276 ");
+  EXPECT_EQ(device.tones().size(), 1u);
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < menu_then.size();) {
+    const size_t end = menu_then.find('\n', at);
+    rows.push_back(menu_then.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 23u);
+  EXPECT_TRUE(rows[1].starts_with("\u2554\u2550\u2550")) << "top frame on row 2";
+  EXPECT_NE(rows[18].find(" Protector Drone "), std::string::npos) << rows[18];
+  EXPECT_NE(rows[19].find(" Episode 4 Boss "), std::string::npos) << rows[19];
+  EXPECT_TRUE(rows[20].starts_with("\u255a\u2550\u2550")) << "bottom frame on row 21";
+  EXPECT_EQ(rows[22], std::string(22, ' ')) << "row 23 untouched";
+}
+
+// The expander joins the three weapon menus of its kind as their last item; Blast Radius
+// and the menus of a 1.3d folder keep their items.
+TEST(LaterItemsTest, TheExpanderIsTheLastItemOfItsThreeWeaponMenus) {
+  const ValueTable stock = AtomicStock();
+  const StockItemTexts texts(stock);
+  // Max Weapon Ammo: Expander, " 50 "; Box Ammo Amount: Expander, " 100 "; Weapon
+  // Strength: Expander, 50% ("7").
+  const ts::KeyCodes keys = ts::Keys(
+      {ts::kEnter, Downs(9), ts::kEnter, ts::kEnter, ts::kEsc,
+       ts::kDown, ts::kEnter, Downs(8), ts::kEnter, ts::kDown, ts::kEnter, ts::kEsc,
+       ts::kDown, ts::kEnter, Downs(8), ts::kEnter, ts::kDown, ts::kEnter, ts::kEsc, ts::kEsc});
+  ts::ScriptedConsole device(keys);
+  platform::Console con(device);
+  ValueTable table = stock;
+  WeaponInfoEditor(con, table.maxAmmo, table.boxAmmo, table.weaponPower, table.blastRadius,
+                   ItemChoices{&texts, &table.later});
+  EXPECT_EQ(table.later.expanderMaxAmmo.Text(), "50 ");
+  EXPECT_EQ(table.later.expanderBoxAmmo.Text(), "100");
+  EXPECT_EQ(table.later.expanderStrength.Text(), "7");
+  // Everything else as it was.
+  ValueTable expected = stock;
+  expected.later = table.later;
+  EXPECT_EQ(Bytes(table), Bytes(expected));
+}
+
 TEST(InfoEditorTest, UdcThroughAnItemStoresTheTypedValue) {
   // Enemy Info, Shark (entry 11), UDC, 1, 2, Backspace, 3, Enter.
   ts::ScriptedConsole device(ts::Keys({Downs(10), ts::kEnter, ts::kUp, ts::kEnter,
