@@ -167,9 +167,10 @@ struct Viewer {
     // The main screen's blue behind the box.
     console::ClearWindow(con, 14, 1, 1, 1, 80, 25);
   }
-  void Go() {
+  void Go(bool later = false) {
     const ValueTable& t = console_table;
-    SetupViewer(con, t.player, t.maxAmmo, t.boxAmmo, t.weaponPower, t.blastRadius, t.enemy);
+    SetupViewer(con, t.player, t.maxAmmo, t.boxAmmo, t.weaponPower, t.blastRadius, t.enemy,
+                later ? &t.later : nullptr);
   }
   std::string Page(size_t codes) const { return ts::ScreenText(shown.at(codes), 31, 3, 59, 22); }
   std::string Indicator(size_t codes) const {
@@ -182,6 +183,83 @@ struct Viewer {
   std::map<size_t, TextScreen> shown;
   std::function<void(size_t)> on_present;
 };
+
+// A later game version's values, each on the page of its kind; the enemy page and the
+// second weapon page give up their empty row to hold them. The general page is as ever.
+TEST(SetupViewerTest, ALaterVersionsValuesJoinThePagesOfTheirKind) {
+  ValueTable table = DecodeRecord(DistinctRecord());
+  table.later.expanderMaxAmmo.Assign("501");
+  table.later.expanderBoxAmmo.Assign("502");
+  table.later.expanderStrength.Assign("503");
+  table.later.protectorDrone.Assign("504");
+  table.later.episode4Boss.Assign("505");
+  Viewer viewer(table, ts::Keys({ts::kPgDn, ts::kPgDn, ts::kPgDn, ts::kEsc}));
+  viewer.Go(/*later=*/true);
+  EXPECT_EQ(viewer.Page(0), kPage1);
+  EXPECT_EQ(viewer.Page(2), Inner({
+                                "       Enemy Settings",
+                                "",
+                                "          Trooper ==> 141",
+                                "          Pig Cop ==> 142",
+                                "  Pig Cop Armor 1 ==> 143",
+                                "  Pig Cop Armor 2 ==> 144",
+                                "        Recon Car ==> 145",
+                                "        Octabrain ==> 146",
+                                "   Regular Turret ==> 147",
+                                "  Rotating Turret ==> 148",
+                                "     Sentry Drone ==> 150",
+                                "  Lizard Enforcer ==> 149",
+                                "            Shark ==> 152",
+                                "    Fat Commander ==> 151",
+                                "  Protector Drone ==> 504",
+                                "      Mini Boss 1 ==> 154",
+                                "   Episode 1 Boss ==> 153",
+                                "   Episode 2 Boss ==> 155",
+                                "   Episode 3 Boss ==> 156",
+                                "   Episode 4 Boss ==> 505",
+                            }));
+  EXPECT_EQ(viewer.Page(4), Inner({
+                                "      Weapon Settings 1",
+                                "",
+                                "      Pistol Ammo ==> 111",
+                                "     Shotgun Ammo ==> 112",
+                                "    Chaingun Ammo ==> 113",
+                                "         RPG Ammo ==> 114",
+                                "    Pipebomb Ammo ==> 115",
+                                "    Shrinker Ammo ==> 116",
+                                "  Devastator Ammo ==> 117",
+                                "    Tripbomb Ammo ==> 119",
+                                "     Freezer Ammo ==> 118",
+                                "    Expander Ammo ==> 501",
+                                "",
+                                "       RPG Radius ==> 137",
+                                "  Pipebomb Radius ==> 138",
+                                "  Shrinker Radius ==> 139",
+                                "  Tripbomb Radius ==> 140",
+                            }));
+  EXPECT_EQ(viewer.Page(6), Inner({
+                                "      Weapon Settings 2",
+                                "",
+                                "       Pistol Box ==> 120",
+                                "      Shotgun Box ==> 121",
+                                "     Chaingun Box ==> 122",
+                                "          RPG Box ==> 123",
+                                "     Pipebomb Box ==> 124",
+                                "     Shrinker Box ==> 125",
+                                "   Devastator Box ==> 126",
+                                "      Freezer Box ==> 127",
+                                "     Expander Box ==> 502",
+                                "    Kicking Power ==> 128",
+                                "     Pistol Power ==> 129",
+                                "    Shotgun Power ==> 130",
+                                "   Chaingun Power ==> 131",
+                                "        RPG Power ==> 132",
+                                "   Pipebomb Power ==> 133",
+                                "   Tripbomb Power ==> 136",
+                                "    Freezer Power ==> 135",
+                                "   Expander Power ==> 503",
+                            }));
+}
 
 TEST(SetupViewerTest, FourPagesWithTheirIndicators) {
   // Codes read before each screen: 0 page 1, 2 page 2, 4 page 3, 6 page 4, 8 page 4
