@@ -281,10 +281,8 @@ std::variant<UserConTemplate, TemplateRefusal> UserConTemplate::Read(std::string
   // The first define of each name, and the number each resolves to ("" for none).
   std::unordered_map<std::string_view, int> first;
   std::vector<std::string_view> resolved;
-  // Where each of the editor's defines was found: its define and the line of its keyword.
-  std::array<int, kTemplateDefineCount> slot_define;
+  // The line of each of the editor's defines, 0 until it is found.
   std::array<int, kTemplateDefineCount> slot_line{};
-  slot_define.fill(-1);
 
   Words words(all);
   while (const std::optional<Word> keyword = words.Next()) {
@@ -304,7 +302,7 @@ std::variant<UserConTemplate, TemplateRefusal> UserConTemplate::Read(std::string
     if (slot >= 0) {
       const size_t s = static_cast<size_t>(slot);
       TemplateRefusal refusal = Refused(TemplateFault::kTwice, identifier, keyword->line);
-      if (slot_define[s] >= 0) {
+      if (slot_line[s] > 0) {
         refusal.first_line = slot_line[s];
         return refusal;
       }
@@ -347,7 +345,6 @@ std::variant<UserConTemplate, TemplateRefusal> UserConTemplate::Read(std::string
       std::string padded(static_cast<size_t>(entry->width), ' ');
       padded.replace(0, number.size(), number);
       entry->assign(read.values_, padded);
-      slot_define[static_cast<size_t>(slot)] = static_cast<int>(read.defines_.size());
       slot_line[static_cast<size_t>(slot)] = keyword->line;
     }
     first.emplace(identifier, static_cast<int>(read.defines_.size()));
@@ -356,7 +353,7 @@ std::variant<UserConTemplate, TemplateRefusal> UserConTemplate::Read(std::string
   }
 
   for (size_t s = 0; s < kTemplateDefines.size(); ++s) {
-    if (slot_define[s] < 0) {
+    if (slot_line[s] == 0) {
       return Refused(TemplateFault::kMissing, kTemplateDefines[s].identifier);
     }
   }
@@ -372,12 +369,15 @@ std::string UserConTemplate::Write(const ValueTable& table) const {
   size_t copied = 0;
   for (size_t k = 0; k < defines_.size(); ++k) {
     const Define& define = defines_[k];
-    std::string_view gives = define.number_size > 0
-                                 ? all.substr(define.number_at, define.number_size)
-                                 : define.named >= 0 ? written[static_cast<size_t>(define.named)]
-                                                     : std::string_view();
+    std::string_view gives;
+    if (define.number_size > 0) {
+      gives = all.substr(define.number_at, define.number_size);
+    } else if (define.named >= 0) {
+      gives = written[static_cast<size_t>(define.named)];
+    }
     if (define.slot >= 0) {
-      const std::string_view stored = kTemplateDefines[static_cast<size_t>(define.slot)].text(table);
+      const TemplateDefine& entry = kTemplateDefines[static_cast<size_t>(define.slot)];
+      const std::string_view stored = entry.text(table);
       const std::string_view number = StoredNumber(stored);
       if (number.empty() || number != gives) {
         out.append(all.substr(copied, define.value_at - copied));
