@@ -1,0 +1,405 @@
+// The USER.CON template: its words read as the game's script compiler reads them, its
+// defines checked and resolved, and the text written back with only the editor's values
+// replaced.
+
+#include "scripts/user_con_template.h"
+
+#include <algorithm>
+#include <optional>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+#include "values/values_record.h"
+
+namespace scripts {
+namespace {
+
+using values::ValueTable;
+
+template <auto Group, auto Member>
+constexpr TemplateDefine Entry(std::string_view identifier) {
+  using Text = std::remove_cvref_t<decltype(std::declval<ValueTable&>().*Group.*Member)>;
+  return TemplateDefine{
+      identifier, Text::kWidth,
+      [](const ValueTable& table) { return (table.*Group.*Member).Text(); },
+      [](ValueTable& table, std::string_view text) { (table.*Group.*Member).Assign(text); }};
+}
+
+using values::BlastRadiusValues;
+using values::BoxAmmoValues;
+using values::EnemyValues;
+using values::LaterValues;
+using values::MaxAmmoValues;
+using values::PlayerValues;
+using values::WeaponPowerValues;
+constexpr auto kPlayer = &ValueTable::player;
+constexpr auto kMaxAmmo = &ValueTable::maxAmmo;
+constexpr auto kBoxAmmo = &ValueTable::boxAmmo;
+constexpr auto kWeaponPower = &ValueTable::weaponPower;
+constexpr auto kBlastRadius = &ValueTable::blastRadius;
+constexpr auto kEnemy = &ValueTable::enemy;
+constexpr auto kLater = &ValueTable::later;
+
+// Blanks and control bytes part words; a line feed ends a line as well. (A NUL never gets
+// here: such a text is refused first.)
+bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' && c != '\n'; }
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The digits of a plain decimal number without its leading zeros ("0" stays), or "" when
+// `text` is not one.
+std::string_view NumberDigits(std::string_view text) {
+  if (!IsDigits(text)) return {};
+  const size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+  return text.substr(first);
+}
+
+// The number a stored text holds with the blanks around it dropped, as NumberDigits.
+std::string_view StoredNumber(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return NumberDigits(text.substr(first, last - first + 1));
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+// The statements that take the rest of their line as text (a quote, a level's title).
+bool TakesRestOfLine(std::string_view keyword) {
+  return keyword == "definequote" || keyword == "definevolumename" ||
+         keyword == "defineskillname" || keyword == "definelevelname";
+}
+
+struct Word {
+  size_t at;
+  size_t size;
+  int line;  // 1-based, of its first byte
+};
+
+// The words of code in a text, in order, comments passed over.
+class Words {
+ public:
+  explicit Words(std::string_view text) : text_(text) {}
+
+  std::optional<Word> Next() {
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c == '\n') {
+        ++line_;
+        ++at_;
+      } else if (IsSeparator(c)) {
+        ++at_;
+      } else if (CommentStartsAt(at_, '/')) {
+        at_ = std::min(text_.find('\n', at_), text_.size());
+      } else if (CommentStartsAt(at_, '*')) {
+        const size_t close = text_.find("*/", at_ + 2);
+        const size_t end = close == std::string_view::npos ? text_.size() : close + 2;
+        line_ += static_cast<int>(std::count(text_.begin() + static_cast<ptrdiff_t>(at_),
+                                             text_.begin() + static_cast<ptrdiff_t>(end), '\n'));
+        at_ = end;
+      } else {
+        const size_t start = at_;
+        while (at_ < text_.size() && !IsSeparator(text_[at_]) && text_[at_] != '\n' &&
+               !CommentStartsAt(at_, '/') && !CommentStartsAt(at_, '*')) {
+          ++at_;
+        }
+        return Word{start, at_ - start, line_};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Passes over the rest of the current line, whatever it holds; its line end stays.
+  void SkipLine() { at_ = std::min(text_.find('\n', at_), text_.size()); }
+
+ private:
+  // Whether "/" followed by `second` stands at `at`.
+  bool CommentStartsAt(size_t at, char second) const {
+    return text_[at] == '/' && at + 1 < text_.size() && text_[at + 1] == second;
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  int line_ = 1;
+};
+
+// A value as a message shows it: printable ASCII only, and not too long.
+std::string Shown(std::string_view text) {
+  constexpr size_t kMost = 24;
+  std::string shown;
+  for (const char c : text.substr(0, kMost)) shown += c >= ' ' && c <= '~' ? c : '?';
+  if (text.size() > kMost) shown += "...";
+  return shown;
+}
+
+TemplateRefusal Refused(TemplateFault fault, std::string_view identifier = {}, int line = 0) {
+  TemplateRefusal refusal;
+  refusal.fault = fault;
+  refusal.identifier = identifier;
+  refusal.line = line;
+  return refusal;
+}
+
+int LineAt(std::string_view text, size_t at) {
+  return 1 + static_cast<int>(std::count(text.begin(),
+                                         text.begin() + static_cast<ptrdiff_t>(at), '\n'));
+}
+
+}  // namespace
+
+const std::array<TemplateDefine, kTemplateDefineCount> kTemplateDefines = {{
+    Entry<kPlayer, &PlayerValues::regularHealth>("MAXPLAYERHEALTH"),
+    Entry<kPlayer, &PlayerValues::atomicHealth>("MAXPLAYERATOMICHEALTH"),
+    Entry<kPlayer, &PlayerValues::startingArmor>("STARTARMORHEALTH"),
+    Entry<kMaxAmmo, &MaxAmmoValues::pistol>("MAXPISTOLAMMO"),
+    Entry<kMaxAmmo, &MaxAmmoValues::shotgun>("MAXSHOTGUNAMMO"),
+    Entry<kMaxAmmo, &MaxAmmoValues::chaingun>("MAXCHAINGUNAMMO"),
+    Entry<kMaxAmmo, &MaxAmmoValues::rpg>("MAXRPGAMMO"),
+    Entry<kMaxAmmo, &MaxAmmoValues::pipebomb>("MAXHANDBOMBAMMO"),
+    Entry<kMaxAmmo, &MaxAmmoValues::shrinker>("MAXSHRINKERAMMO"),
+    Entry<kMaxAmmo, &MaxAmmoValues::devastator>("MAXDEVISTATORAMMO"),
+    Entry<kMaxAmmo, &MaxAmmoValues::freezer>("MAXFREEZEAMMO"),
+    Entry<kMaxAmmo, &MaxAmmoValues::tripbomb>("MAXTRIPBOMBAMMO"),
+    Entry<kBlastRadius, &BlastRadiusValues::rpg>("RPGBLASTRADIUS"),
+    Entry<kBlastRadius, &BlastRadiusValues::pipebomb>("PIPEBOMBRADIUS"),
+    Entry<kBlastRadius, &BlastRadiusValues::shrinker>("SHRINKERBLASTRADIUS"),
+    Entry<kBlastRadius, &BlastRadiusValues::tripbomb>("TRIPBOMBBLASTRADIUS"),
+    Entry<kWeaponPower, &WeaponPowerValues::kicking>("KNEE_WEAPON_STRENGTH"),
+    Entry<kWeaponPower, &WeaponPowerValues::pistol>("PISTOL_WEAPON_STRENGTH"),
+    Entry<kWeaponPower, &WeaponPowerValues::pipebomb>("HANDBOMB_WEAPON_STRENGTH"),
+    Entry<kWeaponPower, &WeaponPowerValues::rpg>("RPG_WEAPON_STRENGTH"),
+    Entry<kWeaponPower, &WeaponPowerValues::shrinker>("SHRINKER_WEAPON_STRENGTH"),
+    Entry<kWeaponPower, &WeaponPowerValues::shotgun>("SHOTGUN_WEAPON_STRENGTH"),
+    Entry<kWeaponPower, &WeaponPowerValues::chaingun>("CHAINGUN_WEAPON_STRENGTH"),
+    Entry<kWeaponPower, &WeaponPowerValues::freezer>("FREEZETHROWER_WEAPON_STRENGTH"),
+    Entry<kWeaponPower, &WeaponPowerValues::tripbomb>("TRIPBOMB_STRENGTH"),
+    Entry<kEnemy, &EnemyValues::trooper>("TROOPSTRENGTH"),
+    Entry<kEnemy, &EnemyValues::pigCop>("PIGCOPSTRENGTH"),
+    Entry<kEnemy, &EnemyValues::pigCopArmor1>("PIG_SHIELD_AMOUNT1"),
+    Entry<kEnemy, &EnemyValues::pigCopArmor2>("PIG_SHIELD_AMOUNT2"),
+    Entry<kEnemy, &EnemyValues::lizardEnforcer>("LIZSTRENGTH"),
+    Entry<kEnemy, &EnemyValues::octabrain>("OCTASTRENGTH"),
+    Entry<kEnemy, &EnemyValues::reconCar>("RECONSTRENGTH"),
+    Entry<kEnemy, &EnemyValues::regularTurret>("TURRETSTRENGTH"),
+    Entry<kEnemy, &EnemyValues::rotatingTurret>("ROTTURRETSTRENGTH"),
+    Entry<kEnemy, &EnemyValues::sentryDrone>("DRONESTRENGTH"),
+    Entry<kEnemy, &EnemyValues::fatCommander>("COMMANDERSTRENGTH"),
+    Entry<kEnemy, &EnemyValues::shark>("SHARKSTRENGTH"),
+    Entry<kBoxAmmo, &BoxAmmoValues::pistol>("PISTOLAMMOAMOUNT"),
+    Entry<kBoxAmmo, &BoxAmmoValues::shotgun>("SHOTGUNAMMOAMOUNT"),
+    Entry<kBoxAmmo, &BoxAmmoValues::chaingun>("CHAINGUNAMMOAMOUNT"),
+    Entry<kBoxAmmo, &BoxAmmoValues::rpg>("RPGAMMOBOX"),
+    Entry<kBoxAmmo, &BoxAmmoValues::shrinker>("CRYSTALAMMOAMOUNT"),
+    Entry<kBoxAmmo, &BoxAmmoValues::devastator>("DEVISTATORAMMOAMOUNT"),
+    Entry<kBoxAmmo, &BoxAmmoValues::freezer>("FREEZEAMMOAMOUNT"),
+    Entry<kBoxAmmo, &BoxAmmoValues::pipebomb>("HANDBOMBBOX"),
+    Entry<kEnemy, &EnemyValues::episode1Boss>("BOSS1STRENGTH"),
+    Entry<kEnemy, &EnemyValues::miniBoss>("BOSS1PALSTRENGTH"),
+    Entry<kEnemy, &EnemyValues::episode2Boss>("BOSS2STRENGTH"),
+    Entry<kEnemy, &EnemyValues::episode3Boss>("BOSS3STRENGTH"),
+    Entry<kPlayer, &PlayerValues::steroidBottle>("STEROID_AMOUNT"),
+    Entry<kPlayer, &PlayerValues::maxArmor>("SHIELD_AMOUNT"),
+    Entry<kPlayer, &PlayerValues::scubaGearTank>("SCUBA_AMOUNT"),
+    Entry<kPlayer, &PlayerValues::holodukeAmount>("HOLODUKE_AMOUNT"),
+    Entry<kPlayer, &PlayerValues::jetpackFuel>("JETPACK_AMOUNT"),
+    Entry<kPlayer, &PlayerValues::nightVision>("HEAT_AMOUNT"),
+    Entry<kPlayer, &PlayerValues::medkitAmount>("FIRSTAID_AMOUNT"),
+    Entry<kPlayer, &PlayerValues::bootTimeLimit>("BOOT_AMOUNT"),
+
+    Entry<kLater, &LaterValues::expanderMaxAmmo>("MAXGROWAMMO"),
+    Entry<kLater, &LaterValues::expanderBoxAmmo>("GROWCRYSTALAMMOAMOUNT"),
+    Entry<kLater, &LaterValues::expanderStrength>("GROWSPARK_WEAPON_STRENGTH"),
+    Entry<kLater, &LaterValues::protectorDrone>("NEWBEASTSTRENGTH"),
+    Entry<kLater, &LaterValues::episode4Boss>("BOSS4STRENGTH"),
+}};
+
+const TemplateDefine* FindTemplateDefine(std::string_view identifier) {
+  for (const TemplateDefine& define : kTemplateDefines) {
+    if (define.identifier == identifier) return &define;
+  }
+  return nullptr;
+}
+
+std::string TemplateRefusal::Message(std::string_view file) const {
+  std::string message(file);
+  message += ": ";
+  const std::string define = "define " + identifier;
+  const std::string at = " (line " + std::to_string(line) + ")";
+  switch (fault) {
+    case TemplateFault::kTooLarge:
+      message += "larger than " + std::to_string(kMaxTemplateBytes) +
+                 " bytes, more than any game script";
+      break;
+    case TemplateFault::kNotText:
+      message += "not text (a NUL byte on line " + std::to_string(line) + ")";
+      break;
+    case TemplateFault::kMissing:
+      message += define + " is missing";
+      break;
+    case TemplateFault::kTwice:
+      message += define + " is defined twice (lines " + std::to_string(first_line) + " and " +
+                 std::to_string(line) + ")";
+      break;
+    case TemplateFault::kNoValue:
+      message += define + " has no value" + at;
+      break;
+    case TemplateFault::kNotOnOneLine:
+      message += define + " does not stand on one line with its value" + at;
+      break;
+    case TemplateFault::kTooWide: {
+      const TemplateDefine* entry = FindTemplateDefine(identifier);
+      const int width = entry != nullptr ? entry->width : 0;
+      message += define + " is " + value + at + ", wider than its field of " +
+                 std::to_string(width) + " digits";
+      break;
+    }
+    case TemplateFault::kNotANumber:
+      message += define + " is " + value + at +
+                 ", neither a decimal number nor the name of a number defined before it";
+      break;
+  }
+  return message;
+}
+
+std::variant<UserConTemplate, TemplateRefusal> UserConTemplate::Read(std::string_view text) {
+  if (text.size() > kMaxTemplateBytes) return Refused(TemplateFault::kTooLarge);
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return Refused(TemplateFault::kNotText, {}, LineAt(text, nul));
+  }
+  UserConTemplate read;
+  read.text_.assign(text);
+  const std::string_view all = read.text_;
+  auto of = [all](const Word& word) { return all.substr(word.at, word.size); };
+
+  // The first define of each name, and the number each resolves to ("" for none).
+  std::unordered_map<std::string_view, int> first;
+  std::vector<std::string_view> resolved;
+  // The line of each of the editor's defines, 0 until it is found.
+  std::array<int, kTemplateDefineCount> slot_line{};
+
+  Words words(all);
+  while (const std::optional<Word> keyword = words.Next()) {
+    if (TakesRestOfLine(of(*keyword))) {
+      words.SkipLine();
+      continue;
+    }
+    if (of(*keyword) != "define") continue;
+    // The game reads the name and the value wherever they follow; only the editor's
+    // defines must stand on one line, where the writer can find them again.
+    const std::optional<Word> name = words.Next();
+    if (!name) break;
+    const std::string_view identifier = of(*name);
+    const TemplateDefine* entry = FindTemplateDefine(identifier);
+    const int slot = entry == nullptr ? -1 : static_cast<int>(entry - kTemplateDefines.data());
+    const std::optional<Word> value = words.Next();
+    if (slot >= 0) {
+      const size_t s = static_cast<size_t>(slot);
+      TemplateRefusal refusal = Refused(TemplateFault::kTwice, identifier, keyword->line);
+      if (slot_line[s] > 0) {
+        refusal.first_line = slot_line[s];
+        return refusal;
+      }
+      if (!value) {
+        refusal.fault = TemplateFault::kNoValue;
+        return refusal;
+      }
+      if (name->line != keyword->line || value->line != keyword->line) {
+        refusal.fault = TemplateFault::kNotOnOneLine;
+        return refusal;
+      }
+    }
+    if (!value) break;
+    // A second define of a name is ignored, as the game ignores it.
+    if (first.contains(identifier)) continue;
+
+    Define define;
+    define.value_at = value->at;
+    define.value_size = value->size;
+    define.slot = slot;
+    const std::string_view value_text = of(*value);
+    std::string_view number = NumberDigits(value_text);
+    if (!number.empty()) {
+      define.number_at = static_cast<size_t>(number.data() - all.data());
+      define.number_size = number.size();
+    } else if (const auto named = first.find(value_text); named != first.end()) {
+      define.named = named->second;
+      number = resolved[static_cast<size_t>(named->second)];
+    }
+    if (slot >= 0) {
+      TemplateRefusal refusal = Refused(TemplateFault::kNotANumber, identifier, keyword->line);
+      refusal.value = Shown(value_text);
+      if (number.empty()) return refusal;
+      // What must fit is the number the game reads, whether written out or named.
+      if (number.size() > static_cast<size_t>(entry->width)) {
+        refusal.fault = TemplateFault::kTooWide;
+        if (define.named >= 0) refusal.value += " (" + std::string(number) + ")";
+        return refusal;
+      }
+      std::string padded(static_cast<size_t>(entry->width), ' ');
+      padded.replace(0, number.size(), number);
+      entry->assign(read.values_, padded);
+      slot_line[static_cast<size_t>(slot)] = keyword->line;
+    }
+    first.emplace(identifier, static_cast<int>(read.defines_.size()));
+    resolved.push_back(number);
+    read.defines_.push_back(define);
+  }
+
+  for (size_t s = 0; s < kTemplateDefines.size(); ++s) {
+    if (slot_line[s] == 0) {
+      return Refused(TemplateFault::kMissing, kTemplateDefines[s].identifier);
+    }
+  }
+  return read;
+}
+
+std::string UserConTemplate::Write(const ValueTable& table) const {
+  std::string out;
+  out.reserve(text_.size() + kTemplateDefineCount * 5);
+  const std::string_view all = text_;
+  // The number each define gives the game in the file being written ("" for none).
+  std::vector<std::string_view> written(defines_.size());
+  size_t copied = 0;
+  for (size_t k = 0; k < defines_.size(); ++k) {
+    const Define& define = defines_[k];
+    std::string_view gives;
+    if (define.number_size > 0) {
+      gives = all.substr(define.number_at, define.number_size);
+    } else if (define.named >= 0) {
+      gives = written[static_cast<size_t>(define.named)];
+    }
+    if (define.slot >= 0) {
+      const TemplateDefine& entry = kTemplateDefines[static_cast<size_t>(define.slot)];
+      const std::string_view stored = entry.text(table);
+      const std::string_view number = StoredNumber(stored);
+      if (number.empty() || number != gives) {
+        out.append(all.substr(copied, define.value_at - copied));
+        out.append(WithoutTrailingBlanks(stored));
+        copied = define.value_at + define.value_size;
+        gives = number;
+      }
+    }
+    written[k] = gives;
+  }
+  out.append(all.substr(copied));
+  return out;
+}
+
+bool SameNumber(std::string_view a, std::string_view b) {
+  const std::string_view number = StoredNumber(a);
+  return !number.empty() && number == StoredNumber(b);
+}
+
+bool StockEqualsFactory(const ValueTable& stock, const TemplateDefine& define) {
+  static const ValueTable factory = values::FactoryTable();
+  return SameNumber(define.text(stock), define.text(factory));
+}
+
+}  // namespace scripts
