@@ -50,7 +50,7 @@ struct DefineLine {
   std::string_view tail;  // everything after the value, leading blanks included
 };
 
-// Pre: `line` begins with "define ".
+// REQUIRES: `line` begins with "define ".
 DefineLine SplitDefine(std::string_view line) {
   std::string_view rest = line.substr(kDefine.size());
   auto word = [&rest]() {
