@@ -8,7 +8,10 @@
 #include <string_view>
 
 #include "console/kit.h"
+#include "editor/screen_colors.h"
 #include "editor/values_file.h"
+#include "term/colors.h"
+#include "term/cp437.h"
 
 namespace editor {
 
@@ -41,7 +44,7 @@ struct PageRow {
 
 // One of the four pages, in paging order.
 struct SetupPage {
-  std::string_view title;  // 28 characters, light cyan on black
+  std::string_view title;  // 28 characters, in kTitleFg on kTitleBg
   std::span<const PageRow> rows;
   // Written into the bottom frame. The narrower indicators of the first and last pages
   // are preceded by five frame characters that mend the frame where the wider one stood.
@@ -143,14 +146,16 @@ constexpr int kInnerLeft = 31, kInnerTop = 3, kInnerRight = 59, kInnerBottom = 2
 constexpr int kIndicatorLeft = 49, kIndicatorRight = 60, kIndicatorRow = 23;
 constexpr console::BoxArea kBox = {kBoxLeft, kBoxTop, kBoxLeft + kBoxWidth - 1,
                                    kBoxTop + kBoxHeight - 1};
-constexpr uint8_t kFrameLine = 205;
+constexpr uint8_t kFrameLine = term::glyphs::kDoubleHorizontal;
+// A page's title: light cyan on black.
+constexpr int kTitleFg = term::kLightCyan, kTitleBg = term::kBlack;
 constexpr int kMendWidth = 5;
 
 void DrawPage(platform::Console& con, const Groups& groups, const SetupPage& page) {
   con.ClearWindow();
-  console::SetColors(con, 11, 0);
+  console::SetColors(con, kTitleFg, kTitleBg);
   con.Write(page.title);
-  console::SetColors(con, 0, 7);
+  console::SetColors(con, kBoxFg, kBoxBg);
   con.NewLine();  // row 2 stays empty
   for (const PageRow& row : page.rows) {
     con.NewLine();
@@ -161,14 +166,14 @@ void DrawPage(platform::Console& con, const Groups& groups, const SetupPage& pag
 
   con.SetWindow(kIndicatorLeft, kIndicatorRow, kIndicatorRight, kIndicatorRow);
   if (page.mend_frame) {
-    console::SetColors(con, 0, 7);
+    console::SetColors(con, kBoxFg, kBoxBg);
     for (int i = 0; i < kMendWidth; ++i) con.Write(kFrameLine);
   }
-  console::SetColors(con, 15, 7);
+  console::SetColors(con, kFrameTextFg, kFrameTextBg);
   con.Write(page.indicator);
 
   con.SetWindow(kInnerLeft, kInnerTop, kInnerRight, kInnerBottom);
-  console::ParkCursor(con, 1, 1, 7);
+  console::ParkCursor(con, 1, 1, kBoxBg);
 }
 
 }  // namespace
@@ -178,8 +183,8 @@ void SetupViewer(platform::Console& con, const PlayerValues& player,
                  const WeaponPowerValues& power, const BlastRadiusValues& radius,
                  const EnemyValues& enemy) {
   const Groups groups{player, max_ammo, box_ammo, power, radius, enemy};
-  console::DrawBox(con, 0, 7, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight, /*frame=*/true,
-                   /*shadow=*/true);
+  console::DrawBox(con, kBoxFg, kBoxBg, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight,
+                   /*frame=*/true, /*shadow=*/true);
   size_t page = 0;
   uint8_t key = console::kPgUp;  // so that the first pass draws
   while (true) {
