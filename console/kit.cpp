@@ -8,10 +8,14 @@
 
 #include "term/colors.h"
 #include "term/cp437.h"
+#include "term/scan_codes.h"
 
 namespace console {
 
 namespace {
+
+using term::scan_codes::kDown;
+using term::scan_codes::kUp;
 
 // Item texts, questions and other texts are Pascal strings of at most 255 characters.
 constexpr size_t kMaxText = 255;

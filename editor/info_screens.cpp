@@ -9,6 +9,7 @@
 #include "console/kit.h"
 #include "editor/screen_colors.h"
 #include "term/colors.h"
+#include "term/scan_codes.h"
 
 namespace editor {
 namespace {
@@ -84,6 +85,8 @@ void WaitForEnterOrEsc(platform::Console& con, const console::BoxArea& box) {
   }
 }
 
+using term::scan_codes::kF1;
+
 constexpr console::BoxArea kChartBox = {23, 3, 71, 22};
 constexpr console::BoxArea kNotesBox = {26, 7, 66, 15};
 constexpr console::BoxArea kAboutBox = {25, 2, 74, 14};
@@ -116,9 +119,9 @@ void DrawChart(platform::Console& con) {
 }  // namespace
 
 void ShowUdcChart(platform::Console& con) {
-  uint8_t key = console::kF1;  // so that the first pass draws
+  uint8_t key = kF1;  // so that the first pass draws
   while (true) {
-    if (key == console::kF1) DrawChart(con);
+    if (key == kF1) DrawChart(con);
     // F1 arrives as 0, then 59; each code is judged on its own and the 0 does nothing.
     key = con.ReadKey();
     const console::MouseAction mouse = console::ReadMouse(con, kChartBox);
@@ -127,10 +130,10 @@ void ShowUdcChart(platform::Console& con) {
       const term::MouseEvent& event = *con.Mouse();
       if (event.row == kChartHint.top && event.column >= kChartHint.left &&
           event.column <= kChartHint.right) {
-        key = console::kF1;
+        key = kF1;
       }
     }
-    if (key == console::kF1) ShowUdcNotes(con);
+    if (key == kF1) ShowUdcNotes(con);
     if (key == console::kEnter || key == console::kEsc) return;
   }
 }

@@ -12,6 +12,7 @@
 #include "editor/values_file.h"
 #include "term/colors.h"
 #include "term/cp437.h"
+#include "term/scan_codes.h"
 
 namespace editor {
 
@@ -151,6 +152,9 @@ constexpr uint8_t kFrameLine = term::glyphs::kDoubleHorizontal;
 constexpr int kTitleFg = term::kLightCyan, kTitleBg = term::kBlack;
 constexpr int kMendWidth = 5;
 
+using term::scan_codes::kPgDn;
+using term::scan_codes::kPgUp;
+
 void DrawPage(platform::Console& con, const Groups& groups, const SetupPage& page) {
   con.ClearWindow();
   console::SetColors(con, kTitleFg, kTitleBg);
@@ -186,21 +190,21 @@ void SetupViewer(platform::Console& con, const PlayerValues& player,
   console::DrawBox(con, kBoxFg, kBoxBg, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight,
                    /*frame=*/true, /*shadow=*/true);
   size_t page = 0;
-  uint8_t key = console::kPgUp;  // so that the first pass draws
+  uint8_t key = kPgUp;  // so that the first pass draws
   while (true) {
     // PgUp and PgDn redraw even where the page stays (PgUp on the first, PgDn on the last).
-    if (key == console::kPgUp || key == console::kPgDn) DrawPage(con, groups, kPages[page]);
+    if (key == kPgUp || key == kPgDn) DrawPage(con, groups, kPages[page]);
     key = con.ReadKey();
     if (key == 0) key = con.ReadKey();  // an extended key: its scan code counts
     // The wheel turns the pages; a right click or a click outside the box leaves.
     switch (console::ReadMouse(con, kBox).meaning) {
-      case console::MouseMeaning::kWheelUp: key = console::kPgUp; break;
-      case console::MouseMeaning::kWheelDown: key = console::kPgDn; break;
+      case console::MouseMeaning::kWheelUp: key = kPgUp; break;
+      case console::MouseMeaning::kWheelDown: key = kPgDn; break;
       case console::MouseMeaning::kLeave: key = console::kEsc; break;
       default: break;
     }
-    if (key == console::kPgUp && page > 0) --page;
-    if (key == console::kPgDn && page + 1 < kPages.size()) ++page;
+    if (key == kPgUp && page > 0) --page;
+    if (key == kPgDn && page + 1 < kPages.size()) ++page;
     if (key == console::kEnter || key == console::kEsc) return;
   }
 }
