@@ -122,10 +122,9 @@ void PrintFigures() {
 testing_support::KeyCodes MenuKeys(int moves) {
   testing_support::KeyCodes keys;
   for (int i = 0; i < moves; ++i) {
-    keys.push_back(0);
-    keys.push_back(80);
+    keys.insert(keys.end(), testing_support::kDown.begin(), testing_support::kDown.end());
   }
-  keys.push_back(13);
+  keys.insert(keys.end(), testing_support::kEnter.begin(), testing_support::kEnter.end());
   return keys;
 }
 

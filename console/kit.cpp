@@ -6,9 +6,16 @@
 #include <algorithm>
 #include <optional>
 
+#include "term/colors.h"
+#include "term/cp437.h"
+#include "term/scan_codes.h"
+
 namespace console {
 
 namespace {
+
+using term::scan_codes::kDown;
+using term::scan_codes::kUp;
 
 // Item texts, questions and other texts are Pascal strings of at most 255 characters.
 constexpr size_t kMaxText = 255;
@@ -98,22 +105,25 @@ void DrawBox(Console& con, int fg, int bg, int left, int top, int width, int hei
   const int right = left + width - 1;
   const int bottom = top + height - 1;
   con.SetWindow(1, 1, term::kScreenWidth, term::kScreenHeight);
-  if (shadow) ClearWindow(con, 0, 0, left + 2, top + 1, right + 2, bottom + 1);
+  if (shadow) {
+    ClearWindow(con, term::kBlack, term::kBlack, left + 2, top + 1, right + 2, bottom + 1);
+  }
   ClearWindow(con, fg, bg, left, top, right, bottom);
   con.SetWindow(1, 1, term::kScreenWidth, term::kScreenHeight);
   if (frame) {
+    namespace glyphs = term::glyphs;
     for (int x = left + 1; x <= right - 1; ++x) {
-      PutCharAt(con, x, top, 205);
-      PutCharAt(con, x, bottom, 205);
+      PutCharAt(con, x, top, glyphs::kDoubleHorizontal);
+      PutCharAt(con, x, bottom, glyphs::kDoubleHorizontal);
     }
     for (int y = top + 1; y <= bottom - 1; ++y) {
-      PutCharAt(con, left, y, 186);
-      PutCharAt(con, right, y, 186);
+      PutCharAt(con, left, y, glyphs::kDoubleVertical);
+      PutCharAt(con, right, y, glyphs::kDoubleVertical);
     }
-    PutCharAt(con, left, top, 201);
-    PutCharAt(con, right, top, 187);
-    PutCharAt(con, left, bottom, 200);
-    PutCharAt(con, right, bottom, 188);
+    PutCharAt(con, left, top, glyphs::kDoubleTopLeft);
+    PutCharAt(con, right, top, glyphs::kDoubleTopRight);
+    PutCharAt(con, left, bottom, glyphs::kDoubleBottomLeft);
+    PutCharAt(con, right, bottom, glyphs::kDoubleBottomRight);
   }
   con.SetWindow(left + 1, top + 1, right - 1, bottom - 1);
   SetColors(con, fg, bg);

@@ -19,14 +19,11 @@ using platform::Console;
 // 18, as many as Enemy Info holds in a later game version's folder.
 using MenuItemList = std::array<std::string, 18>;
 
+// The plain key codes the kit and the screens act on; the extended keys' scan codes are
+// term/scan_codes.h's.
 inline constexpr uint8_t kEnter = 13;
 inline constexpr uint8_t kEsc = 27;
 inline constexpr uint8_t kBackspace = 8;
-inline constexpr uint8_t kUp = 72;
-inline constexpr uint8_t kDown = 80;
-inline constexpr uint8_t kPgUp = 73;
-inline constexpr uint8_t kPgDn = 81;
-inline constexpr uint8_t kF1 = 59;
 
 // A box on the screen, frame included, in screen coordinates.
 struct BoxArea {

@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "console/kit.h"
+#include "editor/screen_colors.h"
+#include "term/colors.h"
+#include "term/scan_codes.h"
 
 namespace editor {
 namespace {
@@ -53,16 +56,24 @@ struct AboutLine {
 
 // Top to bottom; rows 2, 5 and 10 stay empty. Titles are centred in the 48 columns of the
 // inner window; the addresses are at the reserved domain example.org.
+using term::kBlack;
+using term::kBlue;
+using term::kLightGray;
+using term::kRed;
+using term::kWhite;
 constexpr std::array<AboutLine, 8> kAbout = {{
-    {2, 1, 1, 7, "        Pelmora Version 2.0 by Tobrenik"},
-    {2, 3, 4, 7, "          For use with Duke Nukem 3D"},
-    {2, 4, 4, 7, "            Version 1.3d Shareware"},
-    {2, 6, 0, 7, "          Copyright (c) 1996 Tobrenik"},
-    {2, 7, 0, 7, "                Date - May, 1996"},
-    {2, 8, 0, 7, "        E-Mail - tobrenik@example.org"},
-    {2, 9, 0, 7, "  Web Page - http://www.example.org/pelmora/"},
-    {12, 11, 15, 0, " This program is Freeware! "},
+    {2, 1, kBlue, kLightGray, "        Pelmora Version 2.0 by Tobrenik"},
+    {2, 3, kRed, kLightGray, "          For use with Duke Nukem 3D"},
+    {2, 4, kRed, kLightGray, "            Version 1.3d Shareware"},
+    {2, 6, kBlack, kLightGray, "          Copyright (c) 1996 Tobrenik"},
+    {2, 7, kBlack, kLightGray, "                Date - May, 1996"},
+    {2, 8, kBlack, kLightGray, "        E-Mail - tobrenik@example.org"},
+    {2, 9, kBlack, kLightGray, "  Web Page - http://www.example.org/pelmora/"},
+    {12, 11, kWhite, kBlack, " This program is Freeware! "},
 }};
+
+// The notes: black on cyan.
+constexpr int kNotesFg = term::kBlack, kNotesBg = term::kCyan;
 
 // Reads key codes until Enter or Esc (a right click, or a click outside `box`); every
 // other code is ignored.
@@ -73,6 +84,8 @@ void WaitForEnterOrEsc(platform::Console& con, const console::BoxArea& box) {
     if (console::ReadMouse(con, box).meaning == console::MouseMeaning::kLeave) return;
   }
 }
+
+using term::scan_codes::kF1;
 
 constexpr console::BoxArea kChartBox = {23, 3, 71, 22};
 constexpr console::BoxArea kNotesBox = {26, 7, 66, 15};
@@ -91,24 +104,24 @@ void WriteLines(platform::Console& con, const std::array<std::string_view, N>& l
 }
 
 void DrawChart(platform::Console& con) {
-  console::DrawBox(con, 0, 7, 23, 3, 49, 20, /*frame=*/true, /*shadow=*/true);
+  console::DrawBox(con, kBoxFg, kBoxBg, 23, 3, 49, 20, /*frame=*/true, /*shadow=*/true);
   WriteLines(con, kChart);
   // The hint on the bottom frame row, in the box's colours.
   con.SetWindow(35, 22, 80, 22);
   console::WriteAt(con, 1, 1, " Press <F1> for UDC Notes ");
   // The title on the top frame row.
   con.SetWindow(39, 3, 80, 3);
-  console::SetColors(con, 15, 7);
+  console::SetColors(con, kFrameTextFg, kFrameTextBg);
   console::WriteAt(con, 1, 1, " UDC Value Chart ");
-  console::ParkCursor(con, 1, 1, 7);
+  console::ParkCursor(con, 1, 1, kBoxBg);
 }
 
 }  // namespace
 
 void ShowUdcChart(platform::Console& con) {
-  uint8_t key = console::kF1;  // so that the first pass draws
+  uint8_t key = kF1;  // so that the first pass draws
   while (true) {
-    if (key == console::kF1) DrawChart(con);
+    if (key == kF1) DrawChart(con);
     // F1 arrives as 0, then 59; each code is judged on its own and the 0 does nothing.
     key = con.ReadKey();
     const console::MouseAction mouse = console::ReadMouse(con, kChartBox);
@@ -117,28 +130,28 @@ void ShowUdcChart(platform::Console& con) {
       const term::MouseEvent& event = *con.Mouse();
       if (event.row == kChartHint.top && event.column >= kChartHint.left &&
           event.column <= kChartHint.right) {
-        key = console::kF1;
+        key = kF1;
       }
     }
-    if (key == console::kF1) ShowUdcNotes(con);
+    if (key == kF1) ShowUdcNotes(con);
     if (key == console::kEnter || key == console::kEsc) return;
   }
 }
 
 void ShowUdcNotes(platform::Console& con) {
-  console::DrawBox(con, 0, 3, 26, 7, 41, 9, /*frame=*/true, /*shadow=*/true);
+  console::DrawBox(con, kNotesFg, kNotesBg, 26, 7, 41, 9, /*frame=*/true, /*shadow=*/true);
   WriteLines(con, kNotes);
-  console::ParkCursor(con, 1, 1, 3);
+  console::ParkCursor(con, 1, 1, kNotesBg);
   WaitForEnterOrEsc(con, kNotesBox);
 }
 
 void ShowAbout(platform::Console& con) {
-  console::DrawBox(con, 0, 7, 25, 2, 50, 13, /*frame=*/true, /*shadow=*/true);
+  console::DrawBox(con, kBoxFg, kBoxBg, 25, 2, 50, 13, /*frame=*/true, /*shadow=*/true);
   for (const AboutLine& line : kAbout) {
     console::SetColors(con, line.fg, line.bg);
     console::WriteAt(con, line.column, line.row, line.text);
   }
-  console::ParkCursor(con, 1, 1, 7);
+  console::ParkCursor(con, 1, 1, kBoxBg);
   WaitForEnterOrEsc(con, kAboutBox);
 }
 

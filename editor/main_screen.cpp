@@ -10,8 +10,11 @@
 #include "console/kit.h"
 #include "editor/info_editors.h"
 #include "editor/info_screens.h"
+#include "editor/screen_colors.h"
 #include "editor/setup_viewer.h"
 #include "editor/values_file.h"
+#include "term/colors.h"
+#include "term/cp437.h"
 #include "values/value_table.h"
 
 namespace editor {
@@ -43,19 +46,33 @@ constexpr std::array<std::string_view, kMenuCount> kLabels = {
     "Reset Default", "UDC Chart",   "About Pelmora", "Exit Pelmora",
 };
 
-// The letter P in block graphics (219 full, 220 lower half, 223 upper half), cyan on
-// magenta. Each row is 13 characters and starts and ends with a blank.
+// The letter P in block graphics, cyan on magenta: '#' a full block, '_' a lower half
+// block, '^' an upper half block. Each row is 13 characters and starts and ends with a
+// blank.
 constexpr std::array<std::string_view, 4> kLogo = {
-    "   \xDB\xDB\xDF\xDF\xDF\xDF\xDB\xDC  ",
-    "   \xDB\xDB\xDC\xDC\xDC\xDC\xDB\xDF  ",
-    "   \xDB\xDB        ",
-    "  \xDC\xDB\xDB\xDC       ",
+    "   ##^^^^#_  ",
+    "   ##____#^  ",
+    "   ##        ",
+    "  _##_       ",
 };
+constexpr int kLogoFg = term::kCyan, kLogoBg = term::kMagenta;
+
+// The glyph a character of kLogo stands for.
+uint8_t LogoGlyph(char picture) {
+  switch (picture) {
+    case '#': return term::glyphs::kFullBlock;
+    case '_': return term::glyphs::kLowerHalfBlock;
+    case '^': return term::glyphs::kUpperHalfBlock;
+    default: return static_cast<uint8_t>(picture);
+  }
+}
+
 constexpr std::string_view kVersionTag = " Pelmora 2.0 ";
+constexpr int kVersionFg = term::kLightGreen, kVersionBg = term::kBlack;
 
 // Every question box of the main program stands at screen column 21, row 2.
 bool Ask(platform::Console& con, std::string_view question) {
-  return console::AskYesNo(con, 0, 7, 21, 2, question);
+  return console::AskYesNo(con, kBoxFg, kBoxBg, 21, 2, question);
 }
 
 console::MenuItemList MainMenuItems() {
@@ -108,16 +125,17 @@ void RunAction(platform::Console& con, const platform::Folder& folder, ValueTabl
 }  // namespace
 
 void DrawMainScreen(platform::Console& con) {
-  console::ClearWindow(con, 14, 1, 1, 1, 80, 25);
-  console::DrawBox(con, 0, 7, 1, 1, 17, 25, /*frame=*/false, /*shadow=*/false);
+  console::ClearWindow(con, kScreenFg, kScreenBg, 1, 1, 80, 25);
+  console::DrawBox(con, kBoxFg, kBoxBg, 1, 1, 17, 25, /*frame=*/false, /*shadow=*/false);
   for (int i = 0; i < kMenuCount; ++i) {
     console::WriteAt(con, 2, 2 + i, kLabels[static_cast<size_t>(i)]);
   }
-  console::SetColors(con, 3, 5);
+  console::SetColors(con, kLogoFg, kLogoBg);
   for (int i = 0; i < static_cast<int>(kLogo.size()); ++i) {
-    console::WriteAt(con, 2, 15 + i, kLogo[static_cast<size_t>(i)]);
+    con.GotoXY(2, 15 + i);
+    for (const char picture : kLogo[static_cast<size_t>(i)]) con.Write(LogoGlyph(picture));
   }
-  console::SetColors(con, 10, 0);
+  console::SetColors(con, kVersionFg, kVersionBg);
   console::WriteAt(con, 2, 19, kVersionTag);
 }
 
@@ -131,7 +149,8 @@ int RunEditor(platform::Console& con, const platform::Folder& folder) {
   bool leaving = false;
   while (!leaving) {
     DrawMainScreen(con);
-    console::MenuChoose(con, 0, 7, 14, 0, 1, 2, kMenuCount, selection, key, items);
+    console::MenuChoose(con, kBoxFg, kBoxBg, kHighlightFg, kHighlightBg, 1, 2, kMenuCount,
+                        selection, key, items);
     const auto item = static_cast<MainMenuItem>(selection);
     if (key == kEsc || (key == kEnter && item == MainMenuItem::Exit)) {
       // After Esc the menu has already moved the selection to Exit, so a no brings the
@@ -144,7 +163,8 @@ int RunEditor(platform::Console& con, const platform::Folder& folder) {
 
   // Four columns wider than the exit question, this box covers it and its shadow.
   if (Ask(con, "Save all changes? <Y/N>")) SaveAll(table, folder);
-  console::ClearWindow(con, 7, 0, 1, 1, 80, 25);
+  // The screen as DOS leaves it to the shell: light grey on black.
+  console::ClearWindow(con, term::kLightGray, term::kBlack, 1, 1, 80, 25);
   con.Write(kFarewell);
   con.NewLine();
   con.Flush();

@@ -8,7 +8,11 @@
 #include <string_view>
 
 #include "console/kit.h"
+#include "editor/screen_colors.h"
 #include "editor/values_file.h"
+#include "term/colors.h"
+#include "term/cp437.h"
+#include "term/scan_codes.h"
 
 namespace editor {
 
@@ -42,7 +46,7 @@ struct PageRow {
 
 // One of the four pages, in paging order.
 struct SetupPage {
-  std::string_view title;  // 28 characters, light cyan on black
+  std::string_view title;  // 28 characters, in kTitleFg on kTitleBg
   std::span<const PageRow> rows;
   // Written into the bottom frame. The narrower indicators of the first and last pages
   // are preceded by five frame characters that mend the frame where the wider one stood.
@@ -180,14 +184,19 @@ constexpr int kInnerLeft = 31, kInnerTop = 3, kInnerRight = 59, kInnerBottom = 2
 constexpr int kIndicatorLeft = 49, kIndicatorRight = 60, kIndicatorRow = 23;
 constexpr console::BoxArea kBox = {kBoxLeft, kBoxTop, kBoxLeft + kBoxWidth - 1,
                                    kBoxTop + kBoxHeight - 1};
-constexpr uint8_t kFrameLine = 205;
+constexpr uint8_t kFrameLine = term::glyphs::kDoubleHorizontal;
+// A page's title: light cyan on black.
+constexpr int kTitleFg = term::kLightCyan, kTitleBg = term::kBlack;
 constexpr int kMendWidth = 5;
+
+using term::scan_codes::kPgDn;
+using term::scan_codes::kPgUp;
 
 void DrawPage(platform::Console& con, const Groups& groups, const SetupPage& page) {
   con.ClearWindow();
-  console::SetColors(con, 11, 0);
+  console::SetColors(con, kTitleFg, kTitleBg);
   con.Write(page.title);
-  console::SetColors(con, 0, 7);
+  console::SetColors(con, kBoxFg, kBoxBg);
   con.NewLine();  // row 2 stays empty
   for (const PageRow& row : page.rows) {
     con.NewLine();
@@ -198,14 +207,14 @@ void DrawPage(platform::Console& con, const Groups& groups, const SetupPage& pag
 
   con.SetWindow(kIndicatorLeft, kIndicatorRow, kIndicatorRight, kIndicatorRow);
   if (page.mend_frame) {
-    console::SetColors(con, 0, 7);
+    console::SetColors(con, kBoxFg, kBoxBg);
     for (int i = 0; i < kMendWidth; ++i) con.Write(kFrameLine);
   }
-  console::SetColors(con, 15, 7);
+  console::SetColors(con, kFrameTextFg, kFrameTextBg);
   con.Write(page.indicator);
 
   con.SetWindow(kInnerLeft, kInnerTop, kInnerRight, kInnerBottom);
-  console::ParkCursor(con, 1, 1, 7);
+  console::ParkCursor(con, 1, 1, kBoxBg);
 }
 
 }  // namespace
@@ -216,24 +225,24 @@ void SetupViewer(platform::Console& con, const PlayerValues& player,
                  const EnemyValues& enemy, const values::LaterValues* later) {
   const Groups groups{player, max_ammo, box_ammo, power, radius, enemy, later};
   const std::array<SetupPage, 4>& pages = later != nullptr ? kLaterPages : kPages;
-  console::DrawBox(con, 0, 7, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight, /*frame=*/true,
-                   /*shadow=*/true);
+  console::DrawBox(con, kBoxFg, kBoxBg, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight,
+                   /*frame=*/true, /*shadow=*/true);
   size_t page = 0;
-  uint8_t key = console::kPgUp;  // so that the first pass draws
+  uint8_t key = kPgUp;  // so that the first pass draws
   while (true) {
     // PgUp and PgDn redraw even where the page stays (PgUp on the first, PgDn on the last).
-    if (key == console::kPgUp || key == console::kPgDn) DrawPage(con, groups, pages[page]);
+    if (key == kPgUp || key == kPgDn) DrawPage(con, groups, pages[page]);
     key = con.ReadKey();
     if (key == 0) key = con.ReadKey();  // an extended key: its scan code counts
     // The wheel turns the pages; a right click or a click outside the box leaves.
     switch (console::ReadMouse(con, kBox).meaning) {
-      case console::MouseMeaning::kWheelUp: key = console::kPgUp; break;
-      case console::MouseMeaning::kWheelDown: key = console::kPgDn; break;
+      case console::MouseMeaning::kWheelUp: key = kPgUp; break;
+      case console::MouseMeaning::kWheelDown: key = kPgDn; break;
       case console::MouseMeaning::kLeave: key = console::kEsc; break;
       default: break;
     }
-    if (key == console::kPgUp && page > 0) --page;
-    if (key == console::kPgDn && page + 1 < pages.size()) ++page;
+    if (key == kPgUp && page > 0) --page;
+    if (key == kPgDn && page + 1 < pages.size()) ++page;
     if (key == console::kEnter || key == console::kEsc) return;
   }
 }

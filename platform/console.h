@@ -32,7 +32,8 @@ class ConsoleDevice {
   virtual term::MouseEvent LastMouseEvent() const { return {}; }
 };
 
-// The DOS CRT unit over a device. Lifetime of `device` must exceed that of `this`.
+// The DOS CRT unit over a device.
+// REQUIRES: `device` outlives the Console.
 // Every write and key read first acts on a pending break: "^C" and a line end at the
 // cursor, shown at once, then the program ends with exit code 255.
 // While a Console lives, a run-time error report appears where the user sees it: on the

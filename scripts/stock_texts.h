@@ -66,9 +66,10 @@ class StockPiece {
 inline constexpr std::string_view kCreditLine =
     "/* This .CON file edited using Pelmora ver 2.0 by Tobrenik";
 
+// The sections of USER.CON in file order. Like ChoiceList's and MainMenuItem's, these
+// enumerators are the layout's own names and so go without the k of other constants.
 enum class UserConSection {
-  kHeader, kSettings, kQuotes, kLevelNames, kMusic, kActorSounds, kWeaponSounds,
-  kEquipmentSounds,
+  Header, Settings, Quotes, LevelNames, Music, ActorSounds, WeaponSounds, EquipmentSounds,
 };
 inline constexpr int kUserConSections = 8;
 

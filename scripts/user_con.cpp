@@ -50,7 +50,7 @@ struct DefineLine {
   std::string_view tail;  // everything after the value, leading blanks included
 };
 
-// Pre: `line` begins with "define ".
+// REQUIRES: `line` begins with "define ".
 DefineLine SplitDefine(std::string_view line) {
   std::string_view rest = line.substr(kDefine.size());
   auto word = [&rest]() {
@@ -149,13 +149,13 @@ void WriteHeaderSection(OutputFile& file) {
   file.WriteLine("");
   file.WriteLine(kCreditLine);
   file.WriteLine("");
-  WritePiece(file, StockUserCon(UserConSection::kHeader));
+  WritePiece(file, StockUserCon(UserConSection::Header));
 }
 
 void WriteSettingsSection(OutputFile& file, const ValueTable& table) {
   bool after_startup = false;
   std::string written;
-  for (const std::string_view line : StockUserCon(UserConSection::kSettings)) {
+  for (const std::string_view line : StockUserCon(UserConSection::Settings)) {
     if (line.starts_with(kGameStartup)) after_startup = true;
     if (!line.starts_with(kDefine)) {
       file.WriteLine(line);
@@ -176,31 +176,31 @@ void WriteSettingsSection(OutputFile& file, const ValueTable& table) {
 }
 
 void WriteStockSettingsSection(OutputFile& file) {
-  WritePiece(file, StockUserCon(UserConSection::kSettings));
+  WritePiece(file, StockUserCon(UserConSection::Settings));
 }
 
 void WriteQuotesSection(OutputFile& file) {
-  WritePiece(file, StockUserCon(UserConSection::kQuotes));
+  WritePiece(file, StockUserCon(UserConSection::Quotes));
 }
 
 void WriteLevelNamesSection(OutputFile& file) {
-  WritePiece(file, StockUserCon(UserConSection::kLevelNames));
+  WritePiece(file, StockUserCon(UserConSection::LevelNames));
 }
 
 void WriteMusicSection(OutputFile& file) {
-  WritePiece(file, StockUserCon(UserConSection::kMusic));
+  WritePiece(file, StockUserCon(UserConSection::Music));
 }
 
 void WriteActorSoundsSection(OutputFile& file) {
-  WritePiece(file, StockUserCon(UserConSection::kActorSounds));
+  WritePiece(file, StockUserCon(UserConSection::ActorSounds));
 }
 
 void WriteWeaponSoundsSection(OutputFile& file) {
-  WritePiece(file, StockUserCon(UserConSection::kWeaponSounds));
+  WritePiece(file, StockUserCon(UserConSection::WeaponSounds));
 }
 
 void WriteEquipmentSoundsSection(OutputFile& file) {
-  WritePiece(file, StockUserCon(UserConSection::kEquipmentSounds));
+  WritePiece(file, StockUserCon(UserConSection::EquipmentSounds));
 }
 
 void WriteUserCon(OutputFile& file, const ValueTable& table) {

@@ -25,4 +25,17 @@ std::string_view Cp437Utf8(uint8_t byte);
 // Appends the UTF-8 encoding of `code` (at most U+10FFFF) to `out`.
 void AppendUtf8(char32_t code, std::string& out);
 
+// The glyphs the screens draw boxes and pictures with, by name.
+namespace glyphs {
+inline constexpr uint8_t kDoubleHorizontal = 205;   // ═
+inline constexpr uint8_t kDoubleVertical = 186;     // ║
+inline constexpr uint8_t kDoubleTopLeft = 201;      // ╔
+inline constexpr uint8_t kDoubleTopRight = 187;     // ╗
+inline constexpr uint8_t kDoubleBottomLeft = 200;   // ╚
+inline constexpr uint8_t kDoubleBottomRight = 188;  // ╝
+inline constexpr uint8_t kFullBlock = 219;          // █
+inline constexpr uint8_t kLowerHalfBlock = 220;     // ▄
+inline constexpr uint8_t kUpperHalfBlock = 223;     // ▀
+}  // namespace glyphs
+
 }  // namespace term

@@ -7,46 +7,27 @@
 #include <vector>
 
 #include "term/cp437.h"
+#include "term/scan_codes.h"
 
 namespace term {
 namespace {
 
-// The keys that terminals send as sequences, in the order of kKeyCodes.
+// The keys that terminals send as sequences, in the order of kPlainScan.
 enum Key : uint8_t {
   kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
   kNoKey,
 };
 
-// The DOS scan code of each key plain, with Shift, with Ctrl and with Alt. With more than
-// one of them held, Alt counts before Ctrl and Ctrl before Shift, as the BIOS did.
-struct KeyCodes {
-  uint8_t plain, shift, ctrl, alt;
+// The plain scan code of each Key; ExtendedScanCode gives its codes with modifiers.
+constexpr std::array<uint8_t, kNoKey> kPlainScan = {
+    scan_codes::kHome, scan_codes::kUp, scan_codes::kPgUp, scan_codes::kLeft,
+    scan_codes::kRight, scan_codes::kEnd, scan_codes::kDown, scan_codes::kPgDn,
+    scan_codes::kIns, scan_codes::kDel,
+    scan_codes::kF1, scan_codes::kF2, scan_codes::kF3, scan_codes::kF4, scan_codes::kF5,
+    scan_codes::kF6, scan_codes::kF7, scan_codes::kF8, scan_codes::kF9, scan_codes::kF10,
+    scan_codes::kF11, scan_codes::kF12,
 };
-constexpr std::array<KeyCodes, kNoKey> kKeyCodes = {{
-    {71, 71, 119, 151},   // Home
-    {72, 72, 141, 152},   // Up
-    {73, 73, 132, 153},   // PgUp
-    {75, 75, 115, 155},   // Left
-    {77, 77, 116, 157},   // Right
-    {79, 79, 117, 159},   // End
-    {80, 80, 145, 160},   // Down
-    {81, 81, 118, 161},   // PgDn
-    {82, 82, 146, 162},   // Ins
-    {83, 83, 147, 163},   // Del
-    {59, 84, 94, 104},    // F1
-    {60, 85, 95, 105},    // F2
-    {61, 86, 96, 106},    // F3
-    {62, 87, 97, 107},    // F4
-    {63, 88, 98, 108},    // F5
-    {64, 89, 99, 109},    // F6
-    {65, 90, 100, 110},   // F7
-    {66, 91, 101, 111},   // F8
-    {67, 92, 102, 112},   // F9
-    {68, 93, 103, 113},   // F10
-    {133, 135, 137, 139}, // F11
-    {134, 136, 138, 140}, // F12
-}};
 
 struct Modifiers {
   bool shift = false;
@@ -66,11 +47,7 @@ Modifiers FromParameter(int parameter) {
 }
 
 uint8_t ScanFor(Key key, Modifiers m) {
-  const KeyCodes& codes = kKeyCodes[key];
-  if (m.alt) return codes.alt;
-  if (m.ctrl) return codes.ctrl;
-  if (m.shift) return codes.shift;
-  return codes.plain;
+  return ExtendedScanCode(kPlainScan[key], m.shift, m.ctrl, m.alt);
 }
 
 // The number in ESC [ n ~ (also with rxvt's finals ^ $ @). rxvt and the Linux console
@@ -394,7 +371,7 @@ void KeyDecoder::Csi(uint8_t final_byte) {
   Modifiers m = FromParameter(p.size() >= 2 ? p[1] : 1);
   m.alt = m.alt || alt_;
   if (final_byte == 'Z') {
-    EmitExtended(15);  // Shift+Tab
+    EmitExtended(scan_codes::kShiftTab);
     return;
   }
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
@@ -481,11 +458,11 @@ void KeyDecoder::KeyReport(int code, int parameter) {
       return;
     case 9:
       if (m.alt) {
-        EmitExtended(165);
+        EmitExtended(scan_codes::kAltTab);
       } else if (m.ctrl) {
-        EmitExtended(148);
+        EmitExtended(scan_codes::kCtrlTab);
       } else if (m.shift) {
-        EmitExtended(15);
+        EmitExtended(scan_codes::kShiftTab);
       } else {
         Emit(9);
       }
@@ -643,15 +620,6 @@ bool KeyDecoder::TakeBreak() {
   const bool was = break_;
   break_ = false;
   return was;
-}
-
-uint8_t ExtendedScanCode(uint8_t plain_scan, bool shift, bool ctrl, bool alt) {
-  for (size_t key = 0; key < kKeyCodes.size(); ++key) {
-    if (kKeyCodes[key].plain == plain_scan) {
-      return ScanFor(static_cast<Key>(key), Modifiers{shift, ctrl, alt});
-    }
-  }
-  return 0;
 }
 
 }  // namespace term

@@ -106,9 +106,4 @@ class KeyDecoder {
   bool utf8_drop_ = false;    // an Alt+character: consumed, not delivered
 };
 
-// The DOS code of a navigation or function key held with modifiers, from its plain scan
-// code (Home 71, Up 72, F1 59, F11 133): Alt counts before Ctrl and Ctrl before Shift, as
-// the BIOS did. 0 when `plain_scan` is not such a key. Shared with the Windows key records.
-uint8_t ExtendedScanCode(uint8_t plain_scan, bool shift, bool ctrl, bool alt);
-
 }  // namespace term

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "term/cp437.h"
-#include "term/key_decoder.h"
+#include "term/scan_codes.h"
 
 namespace term {
 namespace {
@@ -36,22 +36,23 @@ constexpr uint16_t kVkC = 0x43;
 // which some leave 0.
 std::optional<uint8_t> PlainScan(uint16_t virtual_key) {
   switch (virtual_key) {
-    case kVkHome: return 71;
-    case kVkUp: return 72;
-    case kVkPageUp: return 73;
-    case kVkLeft: return 75;
-    case kVkRight: return 77;
-    case kVkEnd: return 79;
-    case kVkDown: return 80;
-    case kVkPageDown: return 81;
-    case kVkInsert: return 82;
-    case kVkDelete: return 83;
-    case kVkF11: return 133;
-    case kVkF12: return 134;
+    case kVkHome: return scan_codes::kHome;
+    case kVkUp: return scan_codes::kUp;
+    case kVkPageUp: return scan_codes::kPgUp;
+    case kVkLeft: return scan_codes::kLeft;
+    case kVkRight: return scan_codes::kRight;
+    case kVkEnd: return scan_codes::kEnd;
+    case kVkDown: return scan_codes::kDown;
+    case kVkPageDown: return scan_codes::kPgDn;
+    case kVkInsert: return scan_codes::kIns;
+    case kVkDelete: return scan_codes::kDel;
+    case kVkF11: return scan_codes::kF11;
+    case kVkF12: return scan_codes::kF12;
     default: break;
   }
+  // F1 to F10 follow one another in both.
   if (virtual_key >= kVkF1 && virtual_key <= kVkF10) {
-    return static_cast<uint8_t>(59 + (virtual_key - kVkF1));
+    return static_cast<uint8_t>(scan_codes::kF1 + (virtual_key - kVkF1));
   }
   return std::nullopt;
 }
@@ -97,7 +98,7 @@ DosKeyCodes DosCodesForKeyEvent(const ConsoleKeyEvent& event) {
   if (const std::optional<uint8_t> plain = PlainScan(event.virtual_key)) {
     one = {0, ExtendedScanCode(*plain, shift, ctrl, alt)};
   } else if (event.virtual_key == kVkTab && shift && !ctrl && !alt) {
-    one = {0, 15};  // Shift+Tab
+    one = {0, scan_codes::kShiftTab};
   } else if (character != 0) {
     // Ctrl with Alt typing a character is AltGr: the character is what counts.
     if (alt && !ctrl && character != u' ') {

@@ -232,13 +232,11 @@ int main(int argc, char** argv) {
   out << "}  // namespace\n\n"
       << "StockPiece StockUserCon(UserConSection section) {\n"
       << "  switch (section) {\n";
-  const char* section_names[] = {"kHeader",     "kSettings",    "kQuotes",
-                                 "kLevelNames", "kMusic",       "kActorSounds",
-                                 "kWeaponSounds", "kEquipmentSounds"};
+  // The figures' section names are the enumerators' own.
   for (size_t k = 0; k < 8; ++k) {
     const size_t skip = k == 0 ? own : 0;
     const auto lines = static_cast<size_t>(fig::kUserConSections[k].figures.lines);
-    out << "    case UserConSection::" << section_names[k] << ": return "
+    out << "    case UserConSection::" << fig::kUserConSections[k].name << ": return "
         << Piece("kUserCon", user_starts[k] + skip - own, lines - skip) << ";\n";
   }
   out << "  }\n  return {};\n}\n\n";

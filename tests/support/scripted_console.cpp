@@ -17,29 +17,13 @@ using term::TextScreen;
 const std::array<std::string, 256>& ScanNames() {
   static const std::array<std::string, 256> names = [] {
     std::array<std::string, 256> n;
-    const char* const kNav[] = {"Home", "Up", "PgUp", "Left", "Right", "End", "Down", "PgDn",
-                                "Ins", "Del"};
-    const int kPlain[] = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
-    const int kCtrl[] = {119, 141, 132, 115, 116, 117, 145, 118, 146, 147};
-    const int kAlt[] = {151, 152, 153, 155, 157, 159, 160, 161, 162, 163};
-    for (int i = 0; i < 10; ++i) {
-      n[kPlain[i]] = kNav[i];
-      n[kCtrl[i]] = std::string("Ctrl+") + kNav[i];
-      n[kAlt[i]] = std::string("Alt+") + kNav[i];
-    }
-    for (int i = 0; i < 10; ++i) {
-      const std::string f = std::string("F").append(std::to_string(i + 1));
-      n[59 + i] = f;
-      n[84 + i] = "Shift+" + f;
-      n[94 + i] = "Ctrl+" + f;
-      n[104 + i] = "Alt+" + f;
-    }
-    for (int i = 0; i < 2; ++i) {
-      const std::string f = "F" + std::to_string(i + 11);
-      n[133 + i] = f;
-      n[135 + i] = "Shift+" + f;
-      n[137 + i] = "Ctrl+" + f;
-      n[139 + i] = "Alt+" + f;
+    // The navigation and function keys (a navigation key with Shift is itself).
+    for (const term::ExtendedKey& key : term::kExtendedKeys) {
+      const std::string name(key.name);
+      n[key.plain] = name;
+      if (key.shift != key.plain) n[key.shift] = "Shift+" + name;
+      n[key.ctrl] = "Ctrl+" + name;
+      n[key.alt] = "Alt+" + name;
     }
     const std::string kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
     const int kRowStart[] = {16, 30, 44};
@@ -54,11 +38,11 @@ const std::array<std::string, 256>& ScanNames() {
     n[131] = "Alt+=";
     n[1] = "Alt+Esc";
     n[3] = "Ctrl+@";
-    n[148] = "Ctrl+Tab";
-    n[165] = "Alt+Tab";
+    n[term::scan_codes::kCtrlTab] = "Ctrl+Tab";
+    n[term::scan_codes::kAltTab] = "Alt+Tab";
     n[term::kMouseScanCode] = "Mouse";
     n[14] = "Alt+Backspace";
-    n[15] = "Shift+Tab";
+    n[term::scan_codes::kShiftTab] = "Shift+Tab";
     n[26] = "Alt+[";
     n[27] = "Alt+]";
     n[28] = "Alt+Enter";

@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "term/mouse_event.h"
+#include "term/scan_codes.h"
 #include "term/text_screen.h"
 
 namespace testing_support {
@@ -35,20 +36,20 @@ inline const KeyCodes kEnter = {13};
 inline const KeyCodes kEsc = {27};
 inline const KeyCodes kBackspace = {8};
 inline const KeyCodes kTab = {9};
-inline const KeyCodes kShiftTab = {0, 15};
-inline const KeyCodes kUp = {0, 72};
-inline const KeyCodes kDown = {0, 80};
-inline const KeyCodes kLeft = {0, 75};
-inline const KeyCodes kRight = {0, 77};
-inline const KeyCodes kHome = {0, 71};
-inline const KeyCodes kEnd = {0, 79};
-inline const KeyCodes kPgUp = {0, 73};
-inline const KeyCodes kPgDn = {0, 81};
-inline const KeyCodes kIns = {0, 82};
-inline const KeyCodes kDel = {0, 83};
-inline const KeyCodes kF1 = {0, 59};
-inline const KeyCodes kF2 = {0, 60};
-inline const KeyCodes kF10 = {0, 68};
+inline const KeyCodes kShiftTab = Extended(term::scan_codes::kShiftTab);
+inline const KeyCodes kUp = Extended(term::scan_codes::kUp);
+inline const KeyCodes kDown = Extended(term::scan_codes::kDown);
+inline const KeyCodes kLeft = Extended(term::scan_codes::kLeft);
+inline const KeyCodes kRight = Extended(term::scan_codes::kRight);
+inline const KeyCodes kHome = Extended(term::scan_codes::kHome);
+inline const KeyCodes kEnd = Extended(term::scan_codes::kEnd);
+inline const KeyCodes kPgUp = Extended(term::scan_codes::kPgUp);
+inline const KeyCodes kPgDn = Extended(term::scan_codes::kPgDn);
+inline const KeyCodes kIns = Extended(term::scan_codes::kIns);
+inline const KeyCodes kDel = Extended(term::scan_codes::kDel);
+inline const KeyCodes kF1 = Extended(term::scan_codes::kF1);
+inline const KeyCodes kF2 = Extended(term::scan_codes::kF2);
+inline const KeyCodes kF10 = Extended(term::scan_codes::kF10);
 inline const KeyCodes kShiftF6 = {0, 89};
 inline const KeyCodes kAlt2 = {0, 121};
 inline const KeyCodes kAltF7 = {0, 110};

@@ -135,7 +135,7 @@ std::string Prefix(const std::string& identifier, size_t width) {
 
 // The text after the value token of the stock define line for `identifier`.
 std::string StockTail(const std::string& identifier) {
-  for (const std::string_view line : StockUserCon(UserConSection::kSettings)) {
+  for (const std::string_view line : StockUserCon(UserConSection::Settings)) {
     const std::string start = "define " + identifier + " ";
     if (!line.starts_with(start)) continue;
     std::string_view rest = line.substr(start.size());
@@ -313,7 +313,7 @@ TEST(SettingsSectionTest, TheLastEightFieldsReachTheirDefinesAndNothingElse) {
 TEST(SettingsSlotsTest, EveryIdentifierStandsInTheSettingsSectionOnce) {
   for (const SettingsSlot& slot : SettingsSlots) {
     int found = 0;
-    for (const std::string_view line : StockUserCon(UserConSection::kSettings)) {
+    for (const std::string_view line : StockUserCon(UserConSection::Settings)) {
       const std::vector<std::string> words = Words(std::string(line));
       if (words.size() >= 2 && words[0] == "define" && words[1] == slot.identifier) ++found;
     }
