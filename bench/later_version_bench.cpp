@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::string found = "-";
     for (int i = 0; i < rounds; ++i) {
       const auto start = Clock::now();
-      const auto result = scripts::FindLaterGameVersion(c.folder);
+      const auto result = scripts::FindLaterGameVersion(platform::Folder(c.folder.string()));
       times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
       if (result) found = *result;
     }

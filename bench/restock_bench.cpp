@@ -35,28 +35,11 @@ std::string ReadWhole(const std::string& path) {
 
 // The real file system with the flush to disk left out: shows what the code path costs
 // apart from waiting for the disk.
-class NoSyncFileSystem : public platform::FileSystem {
+class NoSyncFileSystem : public platform::FileSystemWrapper {
  public:
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    return real_.Open(path, flags, mode);
-  }
-  ssize_t Read(int fd, void* buffer, size_t size) override {
-    return real_.Read(fd, buffer, size);
-  }
-  ssize_t Write(int fd, const void* buffer, size_t size) override {
-    return real_.Write(fd, buffer, size);
-  }
-  int Fsync(int /*fd*/) override { return 0; }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return real_.Rename(from, to);
-  }
-  int Unlink(const std::string& path) override { return real_.Unlink(path); }
-  int Fchmod(int fd, mode_t mode) override { return real_.Fchmod(fd, mode); }
-  int Fstat(int fd, struct stat* status) override { return real_.Fstat(fd, status); }
-
- private:
-  platform::FileSystem& real_ = platform::FileSystem::Real();
+  NoSyncFileSystem() : FileSystemWrapper(platform::FileSystem::Real()) {}
+  int Flush(int /*handle*/) override { return 0; }
+  int FlushFolder(const std::string& /*folder*/) override { return 0; }
 };
 
 // The program's path: for each job, create, every piece, close (no console).

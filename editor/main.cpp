@@ -5,9 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "editor/main_screen.h"
@@ -15,6 +13,7 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/program_path.h"
 #include "platform/terminal.h"
 #include "scripts/game_version.h"
@@ -54,16 +53,25 @@ std::string* missing_values_file = nullptr;
 // Where a factory values file may be, in the order asked: where an install under any
 // prefix puts it, found from the running program's own place (bin/ -> share/pelmora/);
 // where this build installs it; the one this build made.
-std::vector<std::filesystem::path> FactoryValuesPlaces() {
-  std::vector<std::filesystem::path> places;
-  const std::filesystem::path program = platform::ProgramPath();
+std::vector<std::string> FactoryValuesPlaces() {
+  std::vector<std::string> places;
+  const std::string program = platform::ProgramPath();
   if (!program.empty()) {
-    places.push_back(
-        (program.parent_path() / PELMORA_FACTORY_VALUES_FROM_PROGRAM).lexically_normal());
+    places.push_back(platform::NormalPath(platform::JoinPath(
+        platform::FolderOfPath(program), PELMORA_FACTORY_VALUES_FROM_PROGRAM)));
   }
   places.emplace_back(PELMORA_FACTORY_VALUES);
   places.emplace_back(PELMORA_BUILT_VALUES);
   return places;
+}
+
+// What stands at `path` (links followed).
+platform::FileKind KindOf(const std::string& path) {
+  platform::FileStatus status;
+  if (platform::FileSystem::Real().PathStatus(path, &status) != 0) {
+    return platform::FileKind::kMissing;
+  }
+  return status.kind;
 }
 
 // After the report of a missing values file (error 2), one line on standard error names
@@ -71,20 +79,19 @@ std::vector<std::filesystem::path> FactoryValuesPlaces() {
 // installs it. The report itself and the exit code stay as they are.
 // Runs at exit; a normal end has already cleared `missing_values_file`.
 void HintAtFactoryValues() {
-  std::error_code error;
   if (missing_values_file == nullptr ||
-      std::filesystem::exists(*missing_values_file, error)) {
+      KindOf(*missing_values_file) != platform::FileKind::kMissing) {
     return;
   }
-  std::filesystem::path factory = PELMORA_FACTORY_VALUES;
-  for (const std::filesystem::path& place : FactoryValuesPlaces()) {
-    if (std::filesystem::is_regular_file(place, error)) {
+  std::string factory = PELMORA_FACTORY_VALUES;
+  for (const std::string& place : FactoryValuesPlaces()) {
+    if (KindOf(place) == platform::FileKind::kRegular) {
       factory = place;
       break;
     }
   }
   const std::string hint =
-      "pelmora: copy the factory values file " + factory.string() + " into this folder\n";
+      "pelmora: copy the factory values file " + factory + " into this folder\n";
   std::fflush(stdout);
   std::fputs(hint.c_str(), stderr);
 }
@@ -95,15 +102,14 @@ int main(int argc, char** argv) {
   if (const auto answered = platform::AnswerStandardOption(argc, argv, kHelp, kVersion)) {
     return *answered;
   }
-  if (const auto found = scripts::FindLaterGameVersion(".")) {
+  if (const auto found = scripts::FindLaterGameVersion(platform::Folder("."))) {
     std::fputs(scripts::LaterGameVersionRefusal("pelmora", *found).c_str(), stderr);
     return scripts::kLaterGameVersionExitCode;
   }
   const platform::Folder folder(".");
   const auto terminal = platform::Terminal::Open();
   static std::string values_file = folder.Resolve(editor::kValuesFileName);
-  std::error_code error;
-  if (!std::filesystem::exists(values_file, error)) {
+  if (KindOf(values_file) == platform::FileKind::kMissing) {
     // Loading will end the program with error 2; the hint follows the report at exit.
     missing_values_file = &values_file;
     std::atexit(HintAtFactoryValues);

@@ -2,23 +2,21 @@
 // it is given (the build puts it beside the programs; the demo folder and the
 // installation copy it from there).
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 
 #include "values/values_record.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: make_factory_val <path>\n";
+    std::fputs("usage: make_factory_val <path>\n", stderr);
     return 2;
   }
   const values::Record record = values::EncodeRecord(values::FactoryTable());
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(record.data()),
-            static_cast<std::streamsize>(record.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "make_factory_val: cannot write " << argv[1] << "\n";
+  std::FILE* out = std::fopen(argv[1], "wb");
+  bool written =
+      out != nullptr && std::fwrite(record.data(), 1, record.size(), out) == record.size();
+  if (out != nullptr && std::fclose(out) != 0) written = false;
+  if (!written) {
+    std::fprintf(stderr, "make_factory_val: cannot write %s\n", argv[1]);
     std::remove(argv[1]);
     return 1;
   }

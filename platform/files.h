@@ -4,88 +4,20 @@
 // target and renamed over it only once complete, flushed and closed; the folder is then
 // flushed too, so that the rename survives a power cut. Only regular files are read or
 // replaced: a device, FIFO or socket of that name is refused with 5.
+// Written once for every system, on the file system seam (file_system.h).
 #pragma once
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/program_end.h"
 
-#ifdef _MSC_VER
-// MSVC's C library lacks these POSIX names, which GCC's and clang's libraries (MinGW-w64
-// included) have.
-#include <basetsd.h>
-using ssize_t = SSIZE_T;
-using mode_t = unsigned short;
-#ifndef S_IFIFO
-#define S_IFIFO _S_IFIFO
-#endif
-#ifndef S_ISREG
-#define S_ISREG(mode) (((mode) & S_IFMT) == S_IFREG)
-#endif
-#endif
-
 namespace platform {
-
-// DOS error numbers used in reports and as exit codes.
-enum DosError : int {
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,  // also a directory in the way
-  kReadPastEnd = 100,  // a read returned fewer bytes than a record
-  kDiskFull = 101,     // a write stored fewer bytes than given
-  kWriteProtected = 150,  // read-only file system
-  kDriveNotReady = 152,
-  kWriteFault = 160,
-  kReadFault = 161,
-  kGeneralFailure = 162,  // any other operating system error
-};
-
-enum class IoDirection { kRead, kWrite, kOther };
-// Maps an errno value onto the DOS error number:
-//   ENOENT                        2  file not found
-//   ENOTDIR                       3  path not found
-//   EMFILE, ENFILE                4  too many open files
-//   EACCES, EPERM, EISDIR         5  access denied (a directory in the way included)
-//   ENOSPC, EDQUOT, EFBIG       101  disk full
-//   EROFS                       150  write-protected
-//   ENXIO, ENODEV, ENOMEDIUM    152  drive not ready
-//   EIO                         161  when reading, 160 otherwise (write fault)
-//   anything else               162  general failure
-// A short read (100) is not an errno; callers report it themselves.
-int DosErrorFromErrno(int err, IoDirection direction);
-
-// The operating system calls the checked files make, behind one narrow interface so that
-// tests can fail exactly the call they want (a full disk on the third write, say).
-// Each call returns what POSIX returns; on failure it sets errno.
-class FileSystem {
- public:
-  virtual ~FileSystem() = default;
-  virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
-  virtual ssize_t Read(int fd, void* buffer, size_t size) = 0;
-  virtual ssize_t Write(int fd, const void* buffer, size_t size) = 0;
-  virtual int Fsync(int fd) = 0;
-  virtual int Close(int fd) = 0;
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  virtual int Unlink(const std::string& path) = 0;
-  virtual int Fchmod(int fd, mode_t mode) = 0;
-  // Not pure, so that a wrapper written before it existed still compiles.
-  virtual int Fstat(int fd, struct stat* status);
-  // Reserves disk space for the first `size` bytes (posix_fallocate, which returns the
-  // error number instead of setting errno; this sets errno and returns -1).
-  virtual int Reserve(int fd, off_t size);
-  virtual int Truncate(int fd, off_t size);
-
-  // The process's real file system.
-  static FileSystem& Real();
-};
 
 // A folder whose file names meet the file system as DOS met them: an existing file whose
 // name differs only in case ("USER.CON" for "user.con") is the one read and replaced; a
@@ -94,7 +26,13 @@ class Folder {
  public:
   explicit Folder(std::string path = ".", FileSystem& fs = FileSystem::Real());
 
-  // The path of the file that `name` means in this folder (see above).
+  // The name that `name` means in this folder as it stands there: that very name, else
+  // the one that differs only in case (the first in sorted order of several);
+  // std::nullopt when there is neither.
+  std::optional<std::string> FindName(std::string_view name) const;
+
+  // The path of the file that `name` means in this folder: FindName's, else `name` in
+  // lower case; symbolic links followed to the name finally read or replaced.
   std::string Resolve(std::string_view name) const;
 
   FileSystem& fs() const { return *fs_; }
@@ -121,9 +59,9 @@ class InputFile {
   ~InputFile();
 
  private:
-  InputFile(FileSystem& fs, int fd) : fs_(&fs), fd_(fd) {}
+  InputFile(FileSystem& fs, int handle) : fs_(&fs), handle_(handle) {}
   FileSystem* fs_;
-  int fd_;
+  int handle_;
 };
 
 // A file being created or replaced. Create refuses what DOS refused (a read-only file or a
@@ -131,14 +69,15 @@ class InputFile {
 // device, FIFO or socket: 5) before anything is written; a symbolic link to a regular
 // file is followed and its target replaced. The content goes to a temporary file in the
 // same folder ("<name>.tmp-<pid>-<n>") that Close flushes to disk and renames over the
-// target, keeping the old file's permission bits, then flushes the folder. A failure
-// anywhere removes the temporary file and leaves the old file exactly as it was.
+// target, the replacement keeping what the old file's identity needs (its permission
+// bits, or its attributes), then flushes the folder. A failure anywhere removes the
+// temporary file and leaves the old file exactly as it was.
 // Temporary files of this naming for the same target whose writer process is gone (a
 // save killed outright) are removed when the next save starts.
-// One case is not loss-free: where the folder refuses the temporary file (EACCES, EPERM)
-// but the target itself is a writable regular file, the target is rewritten in place at
-// Close (its new size reserved first, so that a full disk fails before a byte changes);
-// an I/O error in the middle of that rewrite leaves it damaged.
+// One case is not loss-free: where the folder refuses the temporary file (5) but the
+// target itself is a writable regular file, the target is rewritten in place at Close
+// (its new size reserved first, so that a full disk fails before a byte changes); an I/O
+// error in the middle of that rewrite leaves it damaged.
 class OutputFile {
  public:
   static OutputFile Create(const Folder& folder, std::string_view name,
@@ -155,7 +94,7 @@ class OutputFile {
  private:
   OutputFile() = default;
   FileSystem* fs_ = nullptr;
-  int fd_ = -1;
+  int handle_ = -1;
   std::string target_;
   std::string temp_;
   std::string buffer_;
@@ -168,9 +107,44 @@ class OutputFile {
   void Discard() noexcept;
   // Close's end in place: reserve, write, truncate, flush.
   void RewriteInPlace(CheckSite site);
-  // Flushes the target's folder after the rename.
-  void SyncFolder(CheckSite site);
   [[noreturn]] void Fail(int number, CheckSite site);
+};
+
+// A regular file read for a look that may find nothing (the game's scripts and GRP): a
+// failure is an answer here, never the end of the program. Nothing but a regular file is
+// opened (a FIFO or device never is, so a read never waits). Read in pieces through a
+// buffer of its own.
+class FileReader {
+ public:
+  static constexpr size_t kBufferBytes = 4096;
+
+  // std::nullopt when `path` is not a regular file that can be opened for reading.
+  static std::optional<FileReader> Open(FileSystem& fs, const std::string& path);
+
+  uint64_t size() const { return size_; }
+
+  // The next bytes of the file, at most `most` and at most kBufferBytes: valid until the
+  // next call, empty at the end of the file; std::nullopt when the file cannot be read.
+  std::optional<std::string_view> Next(size_t most = kBufferBytes);
+
+  // Exactly `size` bytes into `out`; false when the file cannot be read or ends before.
+  bool Read(char* out, size_t size);
+
+  // Goes on reading at `offset` bytes from the start; false when the system refuses.
+  bool Seek(uint64_t offset);
+
+  FileReader(FileReader&& other) noexcept;
+  FileReader& operator=(FileReader&&) = delete;
+  ~FileReader();
+
+ private:
+  FileReader(FileSystem& fs, int handle, uint64_t size);
+  FileSystem* fs_;
+  int handle_;
+  uint64_t size_;
+  std::string buffer_;
+  size_t start_ = 0;  // of what the buffer holds not yet handed out
+  size_t end_ = 0;
 };
 
 }  // namespace platform

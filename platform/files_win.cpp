@@ -1,25 +1,27 @@
-// Checked files on Windows: Win32 handles and wide-character names. Every failure becomes
-// the DOS error number and the run-time error report. The file system's calls fail with
-// the reason in the thread's last error (GetLastError), not in errno.
+// The file system on Windows: Win32 handles and wide-character names, each failure given
+// as its DOS error number (from the thread's last error, see windows_error.h).
 
-#include <fcntl.h>
 #include <windows.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/temporary_name.h"
+#include "platform/file_system.h"
 #include "platform/windows_error.h"
 
 namespace platform {
+
+std::string_view PathSeparators() { return "\\/"; }
+
 namespace {
 
-// The buffer of an output file is written out once it holds this much.
-constexpr size_t kFlushThreshold = 64 * 1024;
 // Windows reads and writes at most this much in one call.
 constexpr size_t kMaxTransfer = 1u << 30;
+// Zeros written at a time where the system cannot reserve space itself.
+constexpr size_t kZeroChunk = 64 * 1024;
 
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
@@ -40,371 +42,260 @@ std::string Narrow(const wchar_t* text) {
   return narrow;
 }
 
-// The file system's descriptors are slots of this table of open handles.
-class RealFileSystem final : public FileSystem {
+int LastError(IoDirection direction = IoDirection::kOther) {
+  return DosErrorFromWindowsError(static_cast<uint32_t>(GetLastError()), direction);
+}
+
+// The handles are slots of a table of open files.
+class WindowsFileSystem final : public FileSystem {
  public:
-  int Open(const std::string& path, int flags, mode_t /*mode*/) override {
-    DWORD access = 0;
-    switch (flags & (O_RDONLY | O_WRONLY | O_RDWR)) {
-      case O_WRONLY: access = GENERIC_WRITE; break;
-      case O_RDWR: access = GENERIC_READ | GENERIC_WRITE; break;
-      default: access = GENERIC_READ; break;
-    }
+  int Open(const std::string& path, OpenMode mode, int* handle) override {
+    DWORD access = GENERIC_WRITE;
     DWORD disposition = OPEN_EXISTING;
-    if ((flags & O_CREAT) != 0) disposition = (flags & O_EXCL) != 0 ? CREATE_NEW : OPEN_ALWAYS;
-    const HANDLE handle =
-        CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return -1;
-    for (size_t slot = 0; slot < handles_.size(); ++slot) {
-      if (handles_[slot] == INVALID_HANDLE_VALUE) {
-        handles_[slot] = handle;
-        return static_cast<int>(slot);
+    switch (mode) {
+      case OpenMode::kRead: access = GENERIC_READ; break;
+      case OpenMode::kReadWrite: access = GENERIC_READ | GENERIC_WRITE; break;
+      case OpenMode::kWrite: break;
+      case OpenMode::kCreateNew: disposition = CREATE_NEW; break;
+    }
+    const HANDLE file = CreateFileW(Wide(path).c_str(), access,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (mode == OpenMode::kCreateNew &&
+          (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)) {
+        return kFileExists;
       }
+      return LastError();
     }
-    handles_.push_back(handle);
-    return static_cast<int>(handles_.size() - 1);
+    size_t slot = 0;
+    while (slot < files_.size() && files_[slot].handle != INVALID_HANDLE_VALUE) ++slot;
+    if (slot == files_.size()) files_.emplace_back();
+    files_[slot] = OpenFile{file, path, std::nullopt};
+    *handle = static_cast<int>(slot);
+    return 0;
   }
-  ssize_t Read(int fd, void* buffer, size_t size) override {
-    DWORD got = 0;
-    if (!ReadFile(HandleOf(fd), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
-                  nullptr)) {
-      return -1;
+
+  int Read(int handle, void* buffer, size_t size, size_t* got) override {
+    DWORD done = 0;
+    if (!ReadFile(HandleOf(handle), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)),
+                  &done, nullptr)) {
+      return LastError(IoDirection::kRead);
     }
-    return static_cast<ssize_t>(got);
+    *got = done;
+    return 0;
   }
-  ssize_t Write(int fd, const void* buffer, size_t size) override {
-    DWORD put = 0;
-    if (!WriteFile(HandleOf(fd), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &put,
-                   nullptr)) {
-      return -1;
+
+  int Write(int handle, const void* buffer, size_t size, size_t* put) override {
+    DWORD done = 0;
+    if (!WriteFile(HandleOf(handle), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)),
+                   &done, nullptr)) {
+      return LastError(IoDirection::kWrite);
     }
-    return static_cast<ssize_t>(put);
+    *put = done;
+    return 0;
   }
-  int Fsync(int fd) override { return FlushFileBuffers(HandleOf(fd)) ? 0 : -1; }
-  int Close(int fd) override {
-    const HANDLE handle = HandleOf(fd);
-    if (handle == INVALID_HANDLE_VALUE) {
+
+  int Seek(int handle, uint64_t offset) override {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(HandleOf(handle), to, nullptr, FILE_BEGIN) ? 0 : LastError();
+  }
+
+  int Flush(int handle) override {
+    return FlushFileBuffers(HandleOf(handle)) ? 0 : LastError(IoDirection::kWrite);
+  }
+
+  // Attributes kept for a replacement are given once its handle is closed (see
+  // KeepIdentity); a failure there leaves the file as it is.
+  int Close(int handle) override {
+    const HANDLE file = HandleOf(handle);
+    if (file == INVALID_HANDLE_VALUE) {
       SetLastError(ERROR_INVALID_HANDLE);
-      return -1;
+      return LastError();
     }
-    handles_[static_cast<size_t>(fd)] = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) ? 0 : -1;
+    OpenFile& slot = files_[static_cast<size_t>(handle)];
+    slot.handle = INVALID_HANDLE_VALUE;
+    const bool closed = CloseHandle(file);
+    const DWORD error = GetLastError();
+    if (slot.attributes) SetFileAttributesW(Wide(slot.path).c_str(), *slot.attributes);
+    slot = OpenFile{};
+    if (closed) return 0;
+    SetLastError(error);
+    return LastError(IoDirection::kWrite);
   }
+
+  // A console, printer port or NUL is a character device, a pipe a pipe; only a file on a
+  // disk is a regular file (or a folder).
+  int Status(int handle, FileStatus* status) override {
+    *status = FileStatus{};
+    const HANDLE file = HandleOf(handle);
+    SetLastError(NO_ERROR);
+    switch (GetFileType(file)) {
+      case FILE_TYPE_DISK: break;
+      case FILE_TYPE_CHAR:
+      case FILE_TYPE_PIPE:
+        status->kind = FileKind::kOther;
+        return 0;
+      default:
+        if (GetLastError() != NO_ERROR) return LastError();
+        status->kind = FileKind::kOther;  // a kind of its own
+        return 0;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return LastError();
+    const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    status->kind = folder ? FileKind::kDirectory : FileKind::kRegular;
+    status->size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    status->read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    status->identity.words[0] = info.dwFileAttributes;
+    return 0;
+  }
+
+  // Never shrinks the file: an allocation below its end would cut it there. Where the
+  // system has no allocation call (wine says ERROR_CALL_NOT_IMPLEMENTED), the space
+  // beyond the old end is written with zeros instead, the file position kept.
+  int Reserve(int handle, uint64_t size) override {
+    const HANDLE file = HandleOf(handle);
+    LARGE_INTEGER end;
+    if (!GetFileSizeEx(file, &end)) return LastError(IoDirection::kWrite);
+    if (static_cast<LONGLONG>(size) <= end.QuadPart) return 0;
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFileInformationByHandle(file, FileAllocationInfo, &allocation, sizeof allocation)) {
+      return 0;
+    }
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return LastError(IoDirection::kWrite);
+    LARGE_INTEGER here{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &here, FILE_CURRENT) ||
+        !SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) {
+      return LastError(IoDirection::kWrite);
+    }
+    const std::vector<char> zeros(kZeroChunk, '\0');
+    for (int64_t left = static_cast<int64_t>(size) - end.QuadPart; left > 0;) {
+      DWORD put = 0;
+      const auto chunk = static_cast<DWORD>(std::min<int64_t>(left, kZeroChunk));
+      if (!WriteFile(file, zeros.data(), chunk, &put, nullptr)) {
+        return LastError(IoDirection::kWrite);
+      }
+      if (put == 0) {
+        SetLastError(ERROR_DISK_FULL);
+        return LastError(IoDirection::kWrite);
+      }
+      left -= put;
+    }
+    return SetFilePointerEx(file, here, nullptr, FILE_BEGIN) ? 0 : LastError(IoDirection::kWrite);
+  }
+
+  int Truncate(int handle, uint64_t size) override {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return SetFileInformationByHandle(HandleOf(handle), FileEndOfFileInfo, &end, sizeof end)
+               ? 0
+               : LastError(IoDirection::kWrite);
+  }
+
+  // The file's attributes (hidden, archive, ...) are given after its last write, when it
+  // is closed: a write marks a file for the archive again.
+  int KeepIdentity(int handle, const FileIdentity& identity) override {
+    if (HandleOf(handle) == INVALID_HANDLE_VALUE) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return LastError();
+    }
+    files_[static_cast<size_t>(handle)].attributes = identity.words[0];
+    return 0;
+  }
+
   // Replaces an existing target, and is on the disk when it returns.
   int Rename(const std::string& from, const std::string& to) override {
     return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
-               : -1;
+               : LastError();
   }
-  int Unlink(const std::string& path) override {
-    return DeleteFileW(Wide(path).c_str()) ? 0 : -1;
+
+  int Remove(const std::string& path) override {
+    return DeleteFileW(Wide(path).c_str()) ? 0 : LastError();
   }
-  // The file's attributes, not POSIX permission bits, carry its read-only flag: the
-  // replacement takes them over by name (see OutputFile::Close).
-  int Fchmod(int /*fd*/, mode_t /*mode*/) override { return 0; }
-  // Never shrinks the file: an allocation below its end would cut it there. Where the
-  // system has no allocation call (wine says ERROR_CALL_NOT_IMPLEMENTED), the space
-  // beyond the old end is written with zeros instead, the file position kept.
-  int Reserve(int fd, off_t size) override {
-    const HANDLE handle = HandleOf(fd);
-    LARGE_INTEGER end;
-    if (!GetFileSizeEx(handle, &end)) return -1;
-    if (size <= end.QuadPart) return 0;
-    FILE_ALLOCATION_INFO allocation{};
-    allocation.AllocationSize.QuadPart = size;
-    if (SetFileInformationByHandle(handle, FileAllocationInfo, &allocation, sizeof allocation)) {
-      return 0;
-    }
-    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return -1;
-    LARGE_INTEGER here{};
-    if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT) ||
-        !SetFilePointerEx(handle, end, nullptr, FILE_BEGIN)) {
-      return -1;
-    }
-    const std::vector<char> zeros(kFlushThreshold, '\0');
-    for (int64_t left = size - end.QuadPart; left > 0;) {
-      DWORD put = 0;
-      const auto chunk = static_cast<DWORD>(std::min<int64_t>(left, kFlushThreshold));
-      if (!WriteFile(handle, zeros.data(), chunk, &put, nullptr)) return -1;
-      if (put == 0) {
-        SetLastError(ERROR_DISK_FULL);
-        return -1;
-      }
-      left -= put;
-    }
-    return SetFilePointerEx(handle, here, nullptr, FILE_BEGIN) ? 0 : -1;
-  }
-  int Truncate(int fd, off_t size) override {
-    FILE_END_OF_FILE_INFO end{};
-    end.EndOfFile.QuadPart = size;
-    return SetFileInformationByHandle(HandleOf(fd), FileEndOfFileInfo, &end, sizeof end) ? 0
-                                                                                          : -1;
-  }
-  // A console, printer port or NUL is a character device, a pipe a FIFO; only a file on a
-  // disk is a regular file (or a folder).
-  int Fstat(int fd, struct stat* status) override {
-    std::memset(status, 0, sizeof *status);
-    SetLastError(NO_ERROR);
-    switch (GetFileType(HandleOf(fd))) {
-      case FILE_TYPE_DISK: break;
-      case FILE_TYPE_CHAR: status->st_mode = S_IFCHR; return 0;
-      case FILE_TYPE_PIPE: status->st_mode = S_IFIFO; return 0;
-      default:
-        if (GetLastError() != NO_ERROR) return -1;
-        return 0;  // a kind of its own: neither regular nor anything else
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(HandleOf(fd), &info)) return -1;
-    status->st_mode = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? S_IFDIR : S_IFREG;
-    status->st_size = static_cast<decltype(status->st_size)>(
-        (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+
+  // Attributes only: what a name stands for is known once it is opened (a device such as
+  // NUL has no attributes of a file of its own).
+  int PathStatus(const std::string& path, FileStatus* status) override {
+    *status = FileStatus{};
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    status->kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kDirectory
+                                                                : FileKind::kRegular;
+    status->read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    status->identity.words[0] = attributes;
     return 0;
   }
 
- private:
-  HANDLE HandleOf(int fd) const {
-    if (fd < 0 || static_cast<size_t>(fd) >= handles_.size()) return INVALID_HANDLE_VALUE;
-    return handles_[static_cast<size_t>(fd)];
+  int List(const std::string& folder, std::vector<std::string>* names) override {
+    const std::string base = folder.empty() ? std::string(".") : folder;
+    const bool ends_in_separator = base.back() == '\\' || base.back() == '/';
+    const std::string pattern = base + (ends_in_separator ? "*" : "\\*");
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(Wide(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return LastError();
+    names->clear();
+    do {
+      std::string name = Narrow(found.cFileName);
+      if (!name.empty() && name != "." && name != "..") names->push_back(std::move(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return 0;
   }
-  std::vector<HANDLE> handles_;
-};
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  bool StoredName(const std::string& path, std::string* name) override {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(Wide(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    *name = Narrow(found.cFileName);
+    return !name->empty();
   }
-  return lower;
-}
 
-std::string Join(const std::string& folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
-  if (folder.back() == '/' || folder.back() == '\\') return folder + std::string(name);
-  return folder + "\\" + std::string(name);
-}
+  // Windows follows its links itself.
+  bool ReadLink(const std::string& /*path*/, std::string* /*target*/) override { return false; }
 
-uint32_t LastError() { return static_cast<uint32_t>(GetLastError()); }
+  // The rename was written through (see Rename).
+  int FlushFolder(const std::string& /*folder*/) override { return 0; }
 
-int LastDosError(IoDirection direction) { return DosErrorFromWindowsError(LastError(), direction); }
+  uint32_t CurrentProcessId() override { return GetCurrentProcessId(); }
 
-// Refuses what was opened unless it is a file on a disk: a device (NUL, CON, COM1) or a
-// pipe is closed again with 5 before a byte is read or written.
-void RefuseUnlessDiskFile(FileSystem& fs, int fd, CheckSite site) {
-  struct stat status;
-  if (fs.Fstat(fd, &status) != 0) {
-    const int number = LastDosError(IoDirection::kOther);
-    fs.Close(fd);
-    RunTimeError(number, site);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    fs.Close(fd);
-    RunTimeError(kAccessDenied, site);
-  }
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Removes the temporary files of earlier saves of `target` whose writer is gone (a save
-// killed outright leaves its temporary file). A process number no process has makes
-// OpenProcess fail with ERROR_INVALID_PARAMETER; any other answer (a live process, one
-// this user may not look at) keeps the file, and so does a folder of that name.
-void RemoveStaleTemporaries(FileSystem& fs, const std::string& target) {
-  const std::string folder = FolderOf(target);
-  const std::string stem = Lower(target.substr(folder.size()) + ".tmp-");
-  std::vector<std::string> stale;
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(Wide(target + ".tmp-*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    const std::string name = Narrow(found.cFileName);
-    const uint32_t writer = WriterOfTemporary(Lower(name), stem);
-    if (writer == 0 || writer == GetCurrentProcessId()) continue;
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, writer);
+  // A process number no process has makes OpenProcess fail with ERROR_INVALID_PARAMETER;
+  // any other answer (a live process, one this user may not look at) is no sign.
+  bool ProcessIsGone(uint32_t process_id) override {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
     if (process != nullptr) {
       CloseHandle(process);
-      continue;
+      return false;
     }
-    if (GetLastError() == ERROR_INVALID_PARAMETER) stale.push_back(folder + name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  for (const std::string& path : stale) fs.Unlink(path);
-}
+    return GetLastError() == ERROR_INVALID_PARAMETER;
+  }
+
+ private:
+  struct OpenFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::string path;
+    std::optional<DWORD> attributes;  // to give the file once closed
+  };
+
+  HANDLE HandleOf(int handle) const {
+    if (handle < 0 || static_cast<size_t>(handle) >= files_.size()) return INVALID_HANDLE_VALUE;
+    return files_[static_cast<size_t>(handle)].handle;
+  }
+
+  std::vector<OpenFile> files_;
+};
 
 }  // namespace
 
-// The base class's own calls: nothing to ask without a Win32 handle.
-int FileSystem::Fstat(int /*fd*/, struct stat* /*status*/) {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
-}
-
-int FileSystem::Reserve(int /*fd*/, off_t /*size*/) {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
-}
-
-int FileSystem::Truncate(int /*fd*/, off_t /*size*/) {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
-}
-
 FileSystem& FileSystem::Real() {
-  static RealFileSystem real;
+  static WindowsFileSystem real;
   return real;
-}
-
-Folder::Folder(std::string path, FileSystem& fs) : path_(std::move(path)), fs_(&fs) {}
-
-// Names are compared without case by Windows itself; the name is resolved to the one on
-// the disk so that a replacement keeps it ("USER.CON" stays in capitals).
-std::string Folder::Resolve(std::string_view name) const {
-  const std::string path = Join(path_, name);
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(Wide(path).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return Join(path_, Lower(name));
-  FindClose(search);
-  const std::string on_disk = Narrow(found.cFileName);
-  return on_disk.empty() ? path : Join(path_, on_disk);
-}
-
-// ---- InputFile
-
-InputFile InputFile::Open(const Folder& folder, std::string_view name, CheckSite site) {
-  const std::string path = folder.Resolve(name);
-  const int fd = folder.fs().Open(path, O_RDWR, 0);
-  if (fd < 0) RunTimeError(LastDosError(IoDirection::kOther), site);
-  RefuseUnlessDiskFile(folder.fs(), fd, site);
-  return InputFile(folder.fs(), fd);
-}
-
-void InputFile::ReadRecord(std::span<uint8_t> record, CheckSite site) {
-  size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t n = fs_->Read(fd_, record.data() + done, record.size() - done);
-    if (n < 0) RunTimeError(LastDosError(IoDirection::kRead), site);
-    if (n == 0) RunTimeError(kReadPastEnd, site);
-    done += static_cast<size_t>(n);
-  }
-}
-
-void InputFile::Close(CheckSite site) {
-  const int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0 && fs_->Close(fd) != 0) RunTimeError(LastDosError(IoDirection::kOther), site);
-}
-
-// ---- OutputFile
-
-OutputFile OutputFile::Create(const Folder& folder, std::string_view name, CheckSite site) {
-  FileSystem& fs = folder.fs();
-  const std::string target = folder.Resolve(name);
-
-  // What DOS refused when it created the file is refused here, before anything is
-  // written: a read-only file or a directory of that name, and, as DOS replaced none of
-  // them, a device or a pipe. The read-only flag is looked at explicitly: a replacing
-  // rename would go over it.
-  bool exists = false;
-  const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    RunTimeError(kAccessDenied, site);
-  }
-  const int probe = fs.Open(target, O_WRONLY, 0);
-  if (probe >= 0) {
-    RefuseUnlessDiskFile(fs, probe, site);
-    exists = true;
-    fs.Close(probe);
-  } else if (LastError() != ERROR_FILE_NOT_FOUND) {
-    RunTimeError(LastDosError(IoDirection::kOther), site);
-  }
-
-  RemoveStaleTemporaries(fs, target);
-  OutputFile file;
-  file.fs_ = &fs;
-  file.target_ = target;
-  static unsigned serial = 0;
-  const std::string stem = target + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-";
-  for (;;) {
-    std::string temp = stem + std::to_string(++serial);
-    const int fd = fs.Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      file.fd_ = fd;
-      file.temp_ = std::move(temp);
-      RegisterPendingFile(file.temp_);
-      break;
-    }
-    if (LastError() == ERROR_FILE_EXISTS || LastError() == ERROR_ALREADY_EXISTS) continue;
-    if (LastError() == ERROR_ACCESS_DENIED && exists) {
-      // The folder refuses new files, but the file itself was opened for writing: it is
-      // rewritten in place at Close, the content held until then.
-      file.in_place_ = true;
-      return file;
-    }
-    RunTimeError(LastDosError(IoDirection::kOther), site);
-  }
-  return file;
-}
-
-void OutputFile::Flush(CheckSite site) {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = fs_->Write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) Fail(LastDosError(IoDirection::kWrite), site);
-    // Nothing stored and no reason given: the disk is full.
-    if (n == 0) Fail(kDiskFull, site);
-    done += static_cast<size_t>(n);
-  }
-  buffer_.clear();
-}
-
-void OutputFile::Close(CheckSite site) {
-  if (in_place_) {
-    RewriteInPlace(site);
-    return;
-  }
-  if (fd_ < 0) return;
-  Flush(site);
-  if (fs_->Fsync(fd_) != 0) Fail(LastDosError(IoDirection::kWrite), site);
-  const int fd = fd_;
-  fd_ = -1;
-  if (fs_->Close(fd) != 0) Fail(LastDosError(IoDirection::kWrite), site);
-  // The replacement keeps the old file's attributes (hidden, archive, ...).
-  const DWORD old_attributes = GetFileAttributesW(Wide(target_).c_str());
-  if (old_attributes != INVALID_FILE_ATTRIBUTES) {
-    SetFileAttributesW(Wide(temp_).c_str(), old_attributes);
-  }
-  if (fs_->Rename(temp_, target_) != 0) Fail(LastDosError(IoDirection::kOther), site);
-  UnregisterPendingFile(temp_);
-  temp_.clear();
-}
-
-void OutputFile::RewriteInPlace(CheckSite site) {
-  in_place_ = false;
-  const int fd = fs_->Open(target_, O_WRONLY, 0);
-  if (fd < 0) Fail(LastDosError(IoDirection::kOther), site);
-  RefuseUnlessDiskFile(*fs_, fd, site);
-  fd_ = fd;
-  struct stat status;
-  const off_t old_size = fs_->Fstat(fd, &status) == 0 ? status.st_size : 0;
-  const off_t size = static_cast<off_t>(buffer_.size());
-  // Space first: a full disk fails here, before a byte of the old content changes. Space
-  // that the reserving added beyond the old end is given back.
-  if (size > 0 && fs_->Reserve(fd, size) != 0) {
-    const int number = LastDosError(IoDirection::kWrite);
-    if (size > old_size) fs_->Truncate(fd, old_size);
-    Fail(number, site);
-  }
-  Flush(site);
-  if (fs_->Truncate(fd, size) != 0) Fail(LastDosError(IoDirection::kWrite), site);
-  if (fs_->Fsync(fd) != 0) Fail(LastDosError(IoDirection::kWrite), site);
-  fd_ = -1;
-  if (fs_->Close(fd) != 0) Fail(LastDosError(IoDirection::kWrite), site);
 }
 
 }  // namespace platform

@@ -2,10 +2,23 @@
 
 #include "platform/temporary_name.h"
 
-namespace platform {
+#include "platform/paths.h"
 
-uint32_t WriterOfTemporary(std::string_view name, std::string_view stem) {
-  if (name.substr(0, stem.size()) != stem) return 0;
+namespace platform {
+namespace {
+
+constexpr std::string_view kInfix = ".tmp-";
+
+}  // namespace
+
+std::string TemporaryName(std::string_view target, uint32_t process_id, unsigned serial) {
+  return std::string(target) + std::string(kInfix) + std::to_string(process_id) + "-" +
+         std::to_string(serial);
+}
+
+uint32_t WriterOfTemporary(std::string_view name, std::string_view target_name) {
+  const std::string stem = std::string(target_name) + std::string(kInfix);
+  if (!SameNameIgnoringCase(name.substr(0, stem.size()), stem)) return 0;
   name.remove_prefix(stem.size());
   const size_t dash = name.find('-');
   if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;

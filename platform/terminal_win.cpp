@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "term/cp437.h"
 #include "term/key_record.h"
 #include "term/mouse_record.h"
@@ -56,8 +57,19 @@ BOOL WINAPI OnControl(DWORD type) {
 }
 
 std::string ProgramName() {
-  const std::string name = ProgramPath().stem().string();
+  const std::string name = StemOfPath(ProgramPath());
   return name.empty() ? "This program" : name;
+}
+
+// The program's name as the window title: its file name without the extension.
+std::wstring ProgramTitle() {
+  const std::string name = StemOfPath(ProgramPath());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                         nullptr, 0);
+  std::wstring title(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), title.data(),
+                      length);
+  return title;
 }
 
 // The longest title the console keeps, in UTF-16 units.
@@ -212,7 +224,7 @@ Terminal::Terminal(Options options) : console_(std::make_unique<WindowsConsole>(
   console_->output = GetStdHandle(STD_OUTPUT_HANDLE);
   console_->default_colors = options.default_colors;
   console_->program = ProgramName();
-  console_->title = ProgramPath().stem().wstring();
+  console_->title = ProgramTitle();
   wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnControl, TRUE);
   SetEndHook([this](int /*exit_code*/) { Restore(); });

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   if (const auto answered = platform::AnswerStandardOption(argc, argv, kHelp, kVersion)) {
     return *answered;
   }
-  if (const auto found = scripts::FindLaterGameVersion(".")) {
+  if (const auto found = scripts::FindLaterGameVersion(platform::Folder("."))) {
     std::fputs(scripts::LaterGameVersionRefusal("restock", *found).c_str(), stderr);
     return scripts::kLaterGameVersionExitCode;
   }

@@ -1,84 +1,55 @@
 #include "scripts/game_version.h"
 
-#include <algorithm>
 #include <array>
 #include <exception>
-#include <fstream>
-#include <system_error>
-#include <vector>
 
+#include "platform/paths.h"
 #include "scripts/grp_file.h"
 
 namespace scripts {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kMarker = "BOSS4";
 constexpr std::array<std::string_view, 3> kScriptNames = {"USER.CON", "GAME.CON", "DEFS.CON"};
 constexpr std::string_view kGrpName = "DUKE3D.GRP";
-constexpr std::size_t kPieceBytes = 4096;
 
 bool IsWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// A file's name as UTF-8 bytes (on Windows, path::string() would throw on a name that the
-// local code page cannot hold; the names looked for are plain ASCII).
-std::string NameOf(const fs::path& path) {
-  const std::u8string name = path.filename().u8string();
-  return std::string(name.begin(), name.end());
-}
-
-// The file `name` means in `folder`, found as the saves find it: that very name, else the
-// one that differs only in case (the first in sorted order of several).
-std::optional<fs::path> FindByName(const fs::path& folder, std::string_view name) {
-  std::error_code error;
-  fs::path exact = folder / fs::path(name);
-  if (fs::exists(fs::symlink_status(exact, error))) return exact;
-  std::vector<std::string> matches;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string entry = NameOf(it->path());
-    if (SameNameIgnoringCase(entry, name)) matches.push_back(std::move(entry));
-  }
-  if (matches.empty()) return std::nullopt;
-  return folder / *std::min_element(matches.begin(), matches.end());
-}
-
 // Whether the loose script at `path` names BOSS4; std::nullopt when it does not stand
 // there as a regular file that can be read (then the game reads the GRP's copy).
-std::optional<bool> LooseScriptNamesBoss4(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
+std::optional<bool> LooseScriptNamesBoss4(platform::FileSystem& fs, const std::string& path) {
+  std::optional<platform::FileReader> in = platform::FileReader::Open(fs, path);
   if (!in) return std::nullopt;
   Boss4Search search;
-  std::array<char, kPieceBytes> buffer;
-  while (!search.found() && in) {
-    in.read(buffer.data(), buffer.size());
-    search.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+  while (!search.found()) {
+    const std::optional<std::string_view> piece = in->Next();
+    if (!piece) return false;  // read as far as it could be: no sign of a later version
+    if (piece->empty()) break;
+    search.Feed(*piece);
   }
-  if (in.bad()) return false;  // read as far as it could be: no sign of a later version
   return search.found();
 }
 
-std::optional<std::string> Look(const fs::path& folder) {
+std::optional<std::string> Look(const platform::Folder& folder) {
+  platform::FileSystem& fs = folder.fs();
   bool grp_looked_for = false;  // at the first script that does not stand loose
   std::optional<GrpFile> grp;
   std::string grp_name;
   for (const std::string_view name : kScriptNames) {
-    const std::optional<fs::path> loose = FindByName(folder, name);
-    if (loose) {
-      if (const std::optional<bool> names = LooseScriptNamesBoss4(*loose)) {
-        if (*names) return NameOf(*loose);
+    if (const std::optional<std::string> loose = folder.FindName(name)) {
+      const std::string path = platform::JoinPath(folder.path(), *loose);
+      if (const std::optional<bool> names = LooseScriptNamesBoss4(fs, path)) {
+        if (*names) return *loose;
         continue;
       }
     }
     if (!grp_looked_for) {
       grp_looked_for = true;
-      if (const std::optional<fs::path> path = FindByName(folder, kGrpName)) {
-        grp = GrpFile::Open(*path);
-        grp_name = NameOf(*path);
+      if (const std::optional<std::string> found = folder.FindName(kGrpName)) {
+        grp = GrpFile::Open(fs, platform::JoinPath(folder.path(), *found));
+        grp_name = *found;
       }
     }
     const GrpEntry* entry = grp ? grp->Find(name) : nullptr;
@@ -163,7 +134,7 @@ void Boss4Search::FeedCode(char c) {
   after_word_character_ = IsWordCharacter(c);
 }
 
-std::optional<std::string> FindLaterGameVersion(const std::filesystem::path& folder) {
+std::optional<std::string> FindLaterGameVersion(const platform::Folder& folder) {
   try {
     return Look(folder);
   } catch (const std::exception&) {

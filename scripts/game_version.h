@@ -5,10 +5,11 @@
 // programs look before anything else and refuse such a folder.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace scripts {
 
@@ -38,8 +39,9 @@ class Boss4Search {
 // A script that stands loose as a regular file that can be read is judged alone; one that
 // does not (missing, unreadable, a folder, a FIFO or device, which is never opened) is
 // judged by its copy in the GRP. A file that cannot be read or a damaged GRP marks nothing.
-// Reads the loose scripts as a stream, the GRP's directory and the entries it needs.
-std::optional<std::string> FindLaterGameVersion(const std::filesystem::path& folder);
+// Reads the loose scripts as a stream, the GRP's directory and the entries it needs, all
+// through the folder's file system.
+std::optional<std::string> FindLaterGameVersion(const platform::Folder& folder);
 
 // The message a refusing program gives on standard error, two lines ending in a line end.
 std::string LaterGameVersionRefusal(std::string_view program, std::string_view found);

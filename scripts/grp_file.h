@@ -5,12 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace scripts {
 
@@ -22,10 +23,10 @@ struct GrpEntry {
 
 class GrpFile {
  public:
-  // The directory of the GRP file at `path`. std::nullopt when it is not a regular file (a
-  // FIFO or device is never opened), cannot be read, or is damaged: a wrong signature, a
-  // directory or any entry's data running past the end of the file.
-  static std::optional<GrpFile> Open(const std::filesystem::path& path);
+  // The directory of the GRP file at `path`, read through `fs`. std::nullopt when it is not
+  // a regular file (a FIFO or device is never opened), cannot be read, or is damaged: a
+  // wrong signature, a directory or any entry's data running past the end of the file.
+  static std::optional<GrpFile> Open(platform::FileSystem& fs, const std::string& path);
 
   const std::vector<GrpEntry>& entries() const { return entries_; }
 
@@ -37,13 +38,11 @@ class GrpFile {
   bool ReadEntry(const GrpEntry& entry, const std::function<bool(std::string_view)>& piece) const;
 
  private:
-  GrpFile(std::filesystem::path path, std::vector<GrpEntry> entries)
-      : path_(std::move(path)), entries_(std::move(entries)) {}
-  std::filesystem::path path_;
+  GrpFile(platform::FileSystem& fs, std::string path, std::vector<GrpEntry> entries)
+      : fs_(&fs), path_(std::move(path)), entries_(std::move(entries)) {}
+  platform::FileSystem* fs_;
+  std::string path_;
   std::vector<GrpEntry> entries_;
 };
-
-// Whether two names are the same when ASCII letters are compared without case.
-bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace scripts

@@ -2,40 +2,11 @@
 
 #include "tests/support/fault_file_system.h"
 
-#include <cerrno>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace testing_support {
-namespace {
 
-// A failure's reason where the files layer reads it: errno, and on Windows the system's
-// own error code as well.
-void SetError(int err) {
-  errno = err;
-#ifdef _WIN32
-  DWORD code = ERROR_GEN_FAILURE;
-  switch (err) {
-    case ENOENT: code = ERROR_FILE_NOT_FOUND; break;
-    case EACCES:
-    case EPERM: code = ERROR_ACCESS_DENIED; break;
-    case EROFS: code = ERROR_WRITE_PROTECT; break;
-    case ENOSPC: code = ERROR_DISK_FULL; break;
-    case ENXIO: code = ERROR_NOT_READY; break;
-    case EIO: code = ERROR_IO_DEVICE; break;
-    default: break;
-  }
-  SetLastError(code);
-#endif
-}
-
-}  // namespace
-
-void FaultFileSystem::FailCall(Call call, int nth, int err, bool and_after,
+void FaultFileSystem::FailCall(Call call, int nth, int number, bool and_after,
                                std::string path_part) {
-  faults_.push_back(Fault{call, nth, err, and_after, std::move(path_part)});
+  faults_.push_back(Fault{call, nth, number, and_after, std::move(path_part)});
 }
 
 void FaultFileSystem::ShortWrite(int nth, size_t stored, std::string path_part) {
@@ -62,106 +33,101 @@ const FaultFileSystem::Fault* FaultFileSystem::Match(Call call, const std::strin
   return hit;
 }
 
-std::string FaultFileSystem::PathOf(int fd) const {
-  const auto it = paths_.find(fd);
+std::string FaultFileSystem::PathOf(int handle) const {
+  const auto it = paths_.find(handle);
   return it == paths_.end() ? std::string() : it->second;
 }
 
-int FaultFileSystem::Open(const std::string& path, int flags, mode_t mode) {
-  if (const Fault* fault = Match(Call::kOpen, path)) {
-    SetError(fault->err);
-    return -1;
-  }
-  const int fd = base_->Open(path, flags, mode);
-  if (fd >= 0) paths_[fd] = path;
-  return fd;
+int FaultFileSystem::Open(const std::string& path, platform::OpenMode mode, int* handle) {
+  if (const Fault* fault = Match(Call::kOpen, path)) return fault->number;
+  const int number = FileSystemWrapper::Open(path, mode, handle);
+  if (number == 0) paths_[*handle] = path;
+  return number;
 }
 
-ssize_t FaultFileSystem::Read(int fd, void* buffer, size_t size) {
-  if (const Fault* fault = Match(Call::kRead, PathOf(fd))) {
-    SetError(fault->err);
-    return -1;
-  }
-  return base_->Read(fd, buffer, size);
+int FaultFileSystem::Read(int handle, void* buffer, size_t size, size_t* got) {
+  if (const Fault* fault = Match(Call::kRead, PathOf(handle))) return fault->number;
+  return FileSystemWrapper::Read(handle, buffer, size, got);
 }
 
-ssize_t FaultFileSystem::Write(int fd, const void* buffer, size_t size) {
-  if (const Fault* fault = Match(Call::kWrite, PathOf(fd))) {
-    if (fault->err != 0) {
-      SetError(fault->err);
-      return -1;
-    }
-    return base_->Write(fd, buffer, fault->stored < size ? fault->stored : size);
+int FaultFileSystem::Write(int handle, const void* buffer, size_t size, size_t* put) {
+  if (const Fault* fault = Match(Call::kWrite, PathOf(handle))) {
+    if (fault->number != 0) return fault->number;
+    return FileSystemWrapper::Write(handle, buffer, fault->stored < size ? fault->stored : size,
+                                    put);
   }
-  return base_->Write(fd, buffer, size);
+  return FileSystemWrapper::Write(handle, buffer, size, put);
 }
 
-int FaultFileSystem::Fsync(int fd) {
-  if (const Fault* fault = Match(Call::kFsync, PathOf(fd))) {
-    SetError(fault->err);
-    return -1;
-  }
-  return base_->Fsync(fd);
+int FaultFileSystem::Seek(int handle, uint64_t offset) {
+  if (const Fault* fault = Match(Call::kSeek, PathOf(handle))) return fault->number;
+  return FileSystemWrapper::Seek(handle, offset);
 }
 
-int FaultFileSystem::Close(int fd) {
-  const std::string path = PathOf(fd);
-  paths_.erase(fd);
+int FaultFileSystem::Flush(int handle) {
+  if (const Fault* fault = Match(Call::kFlush, PathOf(handle))) return fault->number;
+  return FileSystemWrapper::Flush(handle);
+}
+
+int FaultFileSystem::Close(int handle) {
+  const std::string path = PathOf(handle);
+  paths_.erase(handle);
   if (const Fault* fault = Match(Call::kClose, path)) {
-    // The descriptor is gone all the same, as close(2) leaves it after an error.
-    base_->Close(fd);
-    SetError(fault->err);
-    return -1;
+    // The handle is gone all the same, as the seam promises.
+    FileSystemWrapper::Close(handle);
+    return fault->number;
   }
-  return base_->Close(fd);
+  return FileSystemWrapper::Close(handle);
+}
+
+int FaultFileSystem::Status(int handle, platform::FileStatus* status) {
+  if (const Fault* fault = Match(Call::kStatus, PathOf(handle))) return fault->number;
+  return FileSystemWrapper::Status(handle, status);
+}
+
+int FaultFileSystem::Reserve(int handle, uint64_t size) {
+  if (const Fault* fault = Match(Call::kReserve, PathOf(handle))) return fault->number;
+  return FileSystemWrapper::Reserve(handle, size);
+}
+
+int FaultFileSystem::Truncate(int handle, uint64_t size) {
+  if (const Fault* fault = Match(Call::kTruncate, PathOf(handle))) return fault->number;
+  return FileSystemWrapper::Truncate(handle, size);
+}
+
+int FaultFileSystem::KeepIdentity(int handle, const platform::FileIdentity& identity) {
+  if (const Fault* fault = Match(Call::kKeepIdentity, PathOf(handle))) return fault->number;
+  return FileSystemWrapper::KeepIdentity(handle, identity);
 }
 
 int FaultFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (const Fault* fault = Match(Call::kRename, from, to)) {
-    SetError(fault->err);
-    return -1;
-  }
-  return base_->Rename(from, to);
+  if (const Fault* fault = Match(Call::kRename, from, to)) return fault->number;
+  return FileSystemWrapper::Rename(from, to);
 }
 
-int FaultFileSystem::Unlink(const std::string& path) {
-  if (const Fault* fault = Match(Call::kUnlink, path)) {
-    SetError(fault->err);
-    return -1;
-  }
-  return base_->Unlink(path);
+int FaultFileSystem::Remove(const std::string& path) {
+  if (const Fault* fault = Match(Call::kRemove, path)) return fault->number;
+  return FileSystemWrapper::Remove(path);
 }
 
-int FaultFileSystem::Fchmod(int fd, mode_t mode) {
-  if (const Fault* fault = Match(Call::kFchmod, PathOf(fd))) {
-    SetError(fault->err);
-    return -1;
-  }
-  return base_->Fchmod(fd, mode);
+int FaultFileSystem::PathStatus(const std::string& path, platform::FileStatus* status) {
+  if (const Fault* fault = Match(Call::kPathStatus, path)) return fault->number;
+  return FileSystemWrapper::PathStatus(path, status);
 }
 
-int FaultFileSystem::Fstat(int fd, struct stat* status) {
-  if (const Fault* fault = Match(Call::kFstat, PathOf(fd))) {
-    SetError(fault->err);
-    return -1;
-  }
-  return base_->Fstat(fd, status);
+int FaultFileSystem::List(const std::string& folder, std::vector<std::string>* names) {
+  if (const Fault* fault = Match(Call::kList, folder)) return fault->number;
+  return FileSystemWrapper::List(folder, names);
 }
 
-int FaultFileSystem::Reserve(int fd, off_t size) {
-  if (const Fault* fault = Match(Call::kReserve, PathOf(fd))) {
-    SetError(fault->err);
-    return -1;
-  }
-  return base_->Reserve(fd, size);
+bool FaultFileSystem::StoredName(const std::string& path, std::string* name) {
+  if (Match(Call::kStoredName, path) != nullptr) return false;
+  return FileSystemWrapper::StoredName(path, name);
 }
 
-int FaultFileSystem::Truncate(int fd, off_t size) {
-  if (const Fault* fault = Match(Call::kTruncate, PathOf(fd))) {
-    SetError(fault->err);
-    return -1;
-  }
-  return base_->Truncate(fd, size);
+int FaultFileSystem::FlushFolder(const std::string& folder) {
+  if (const Fault* fault = Match(Call::kFlushFolder, folder)) return fault->number;
+  return FileSystemWrapper::FlushFolder(folder);
 }
 
 }  // namespace testing_support

@@ -1,9 +1,7 @@
 // A FileSystem for tests that passes every call to a real one, except the calls it is told
-// to fail: "the third write fails with no space left", "opening pelmora.val is refused".
+// to fail: "the third write fails with the disk full", "opening pelmora.val is refused".
+// The same on every system: failures are given as the DOS error numbers the seam speaks.
 #pragma once
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <array>
 #include <cstddef>
@@ -11,50 +9,57 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace testing_support {
 
-class FaultFileSystem : public platform::FileSystem {
+class FaultFileSystem : public platform::FileSystemWrapper {
  public:
   enum class Call {
-    kOpen, kRead, kWrite, kFsync, kClose, kRename, kUnlink, kFchmod, kFstat, kReserve,
-    kTruncate
+    kOpen, kRead, kWrite, kSeek, kFlush, kClose, kStatus, kReserve, kTruncate,
+    kKeepIdentity, kRename, kRemove, kPathStatus, kList, kStoredName, kFlushFolder,
   };
+  static constexpr size_t kCallKinds = 16;
 
   explicit FaultFileSystem(platform::FileSystem& base = platform::FileSystem::Real())
-      : base_(&base) {}
+      : FileSystemWrapper(base) {}
 
-  // The nth call of `call` from now on (1-based) fails with errno `err` and does nothing;
-  // with `and_after` every later one fails too. With `path_part`, only calls on a path
-  // containing it count: the path given (Open, Rename's source or target, Unlink) or the
-  // path the descriptor was opened with (the others).
-  void FailCall(Call call, int nth, int err, bool and_after = false,
+  // The nth call of `call` from now on (1-based) fails with DOS error `number` and does
+  // nothing (StoredName finds nothing); with `and_after` every later one fails too. With
+  // `path_part`, only calls on a path containing it count: the path given (Open, Rename's
+  // source or target, Remove, PathStatus, List, StoredName, FlushFolder) or the path the
+  // handle was opened with (the others).
+  void FailCall(Call call, int nth, int number, bool and_after = false,
                 std::string path_part = "");
   // The nth write (1-based, counted like FailCall) stores only the first `stored` bytes
-  // and returns that count: a short write.
+  // and says so: a short write.
   void ShortWrite(int nth, size_t stored, std::string path_part = "");
 
   // How many calls of this kind were made in all.
   int Calls(Call call) const { return calls_[static_cast<size_t>(call)]; }
 
-  int Open(const std::string& path, int flags, mode_t mode) override;
-  ssize_t Read(int fd, void* buffer, size_t size) override;
-  ssize_t Write(int fd, const void* buffer, size_t size) override;
-  int Fsync(int fd) override;
-  int Close(int fd) override;
+  int Open(const std::string& path, platform::OpenMode mode, int* handle) override;
+  int Read(int handle, void* buffer, size_t size, size_t* got) override;
+  int Write(int handle, const void* buffer, size_t size, size_t* put) override;
+  int Seek(int handle, uint64_t offset) override;
+  int Flush(int handle) override;
+  int Close(int handle) override;
+  int Status(int handle, platform::FileStatus* status) override;
+  int Reserve(int handle, uint64_t size) override;
+  int Truncate(int handle, uint64_t size) override;
+  int KeepIdentity(int handle, const platform::FileIdentity& identity) override;
   int Rename(const std::string& from, const std::string& to) override;
-  int Unlink(const std::string& path) override;
-  int Fchmod(int fd, mode_t mode) override;
-  int Fstat(int fd, struct stat* status) override;
-  int Reserve(int fd, off_t size) override;
-  int Truncate(int fd, off_t size) override;
+  int Remove(const std::string& path) override;
+  int PathStatus(const std::string& path, platform::FileStatus* status) override;
+  int List(const std::string& folder, std::vector<std::string>* names) override;
+  bool StoredName(const std::string& path, std::string* name) override;
+  int FlushFolder(const std::string& folder) override;
 
  private:
   struct Fault {
     Call call;
     int nth;
-    int err;  // 0: a short write
+    int number;  // 0: a short write
     bool and_after;
     std::string path_part;
     size_t stored = 0;
@@ -62,12 +67,11 @@ class FaultFileSystem : public platform::FileSystem {
   };
   // The fault that applies to this call, if any (counting the call for every fault).
   const Fault* Match(Call call, const std::string& path, const std::string& other = "");
-  std::string PathOf(int fd) const;
+  std::string PathOf(int handle) const;
 
-  platform::FileSystem* base_;
   std::vector<Fault> faults_;
   std::map<int, std::string> paths_;
-  std::array<int, 11> calls_{};
+  std::array<int, kCallKinds> calls_{};
 };
 
 }  // namespace testing_support

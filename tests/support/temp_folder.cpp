@@ -2,12 +2,18 @@
 
 #include "tests/support/temp_folder.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
+
+#include "platform/paths.h"
 
 namespace testing_support {
 
@@ -34,7 +40,7 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::operator/(std::string_view name) const {
-  return path_ + "/" + std::string(name);
+  return platform::JoinPath(path_, name);
 }
 
 std::set<std::string> TempFolder::Names() const {
@@ -53,6 +59,15 @@ std::string ReadAll(const std::string& path) {
 void WriteAll(const std::string& path, std::string_view content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+bool MakeFifo(const std::string& path) {
+#ifdef _WIN32
+  static_cast<void>(path);
+  return false;
+#else
+  return ::mkfifo(path.c_str(), 0644) == 0;
+#endif
 }
 
 void WriteLines(const platform::Folder& folder, const std::string& name,

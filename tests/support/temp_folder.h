@@ -24,7 +24,8 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return path_; }
-  // The path of `name` (which may hold further folders) inside this folder.
+  // The path of `name` (which may hold further folders) inside this folder, joined as the
+  // checked files join it.
   std::string operator/(std::string_view name) const;
   // The names of the entries directly inside the folder.
   std::set<std::string> Names() const;
@@ -38,6 +39,15 @@ std::string ReadAll(const std::string& path);
 
 // Makes the file at `path` hold exactly `content`, creating or truncating it.
 void WriteAll(const std::string& path, std::string_view content);
+
+// Whether the system has FIFOs (named pipes that a reader waits on) in its folders, and
+// makes one at `path` (false where it cannot, or has none: Windows).
+#ifdef _WIN32
+inline constexpr bool kHasFifos = false;
+#else
+inline constexpr bool kHasFifos = true;
+#endif
+bool MakeFifo(const std::string& path);
 
 // Saves `name` in `folder` through the checked files, one CR LF line per entry.
 void WriteLines(const platform::Folder& folder, const std::string& name,

@@ -207,7 +207,8 @@ TEST_P(DiskFullTest, EndsWith101AndLeavesNoHalfWrittenFile) {
   const ValueTable table = FactoryTable();
 
   FaultFileSystem faults;
-  faults.FailCall(Call::kWrite, 1, ENOSPC, /*and_after=*/true, GetParam().full_while);
+  faults.FailCall(Call::kWrite, 1, platform::kDiskFull, /*and_after=*/true,
+                  GetParam().full_while);
   const ProgramEnded ended = Ending([&] { SaveAll(table, Folder(folder.path(), faults)); });
 
   EXPECT_EQ(ended.exit_code, 101);
@@ -310,9 +311,9 @@ TEST(RealFullDiskTest, FullWhileWritingTheValuesFileLeavesTheOldRecord) {
 class RecordingFileSystem : public FaultFileSystem {
  public:
   std::vector<std::string> events;
-  int Open(const std::string& path, int flags, mode_t mode) override {
+  int Open(const std::string& path, platform::OpenMode mode, int* handle) override {
     events.push_back("open " + fs::path(path).filename().string());
-    return FaultFileSystem::Open(path, flags, mode);
+    return FaultFileSystem::Open(path, mode, handle);
   }
   int Rename(const std::string& from, const std::string& to) override {
     events.push_back("rename to " + fs::path(to).filename().string());

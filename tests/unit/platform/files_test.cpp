@@ -1,27 +1,20 @@
-// Checked files: the DOS error numbers, names as DOS met them, and saves that lose nothing.
+// Checked files on every system: names as DOS met them, saves that lose nothing, the
+// in-place rewrite, temporary files of dead writers, and each failure's DOS number. The
+// save rules run through the system's own file system and through the fault-injecting
+// one; the failures are injected through the latter.
 
 #include "platform/files.h"
 
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform {
@@ -36,41 +29,40 @@ using testing_support::WriteAll;
 using testing_support::WriteLines;
 using Call = FaultFileSystem::Call;
 
-TEST(DosErrorFromErrnoTest, MapsEachErrnoOntoItsNumber) {
-  struct Case {
-    int err;
-    IoDirection direction;
-    int number;
-  };
-  const Case cases[] = {
-      {ENOENT, IoDirection::kOther, 2},     {ENOTDIR, IoDirection::kOther, 3},
-      {EMFILE, IoDirection::kOther, 4},     {ENFILE, IoDirection::kOther, 4},
-      {EACCES, IoDirection::kOther, 5},     {EPERM, IoDirection::kOther, 5},
-      {EISDIR, IoDirection::kOther, 5},     {ENOSPC, IoDirection::kWrite, 101},
-      {EDQUOT, IoDirection::kWrite, 101},   {EFBIG, IoDirection::kWrite, 101},
-      {EROFS, IoDirection::kOther, 150},    {ENXIO, IoDirection::kOther, 152},
-      {ENODEV, IoDirection::kRead, 152},    {ENOMEDIUM, IoDirection::kOther, 152},
-      {EIO, IoDirection::kWrite, 160},      {EIO, IoDirection::kRead, 161},
-      {EINVAL, IoDirection::kOther, 162},   {EBUSY, IoDirection::kWrite, 162},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(DosErrorFromErrno(c.err, c.direction), c.number) << std::strerror(c.err);
+// The file system a save rule is held to: the system's own, or the fault-injecting one
+// with no fault set (every call passed on, counted and named by path on the way).
+enum class Through { kSystem, kFaultFileSystem };
+
+class SaveRuleTest : public testing::TestWithParam<Through> {
+ protected:
+  FileSystem& Fs() {
+    if (GetParam() == Through::kSystem) return FileSystem::Real();
+    return faults_;
   }
+  Folder Here() { return Folder(dir_.path(), Fs()); }
+
+  TempFolder dir_;
+  FaultFileSystem faults_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Through, SaveRuleTest,
+                         testing::Values(Through::kSystem, Through::kFaultFileSystem),
+                         [](const testing::TestParamInfo<Through>& param) {
+                           return param.param == Through::kSystem ? "System"
+                                                                  : "FaultFileSystem";
+                         });
+
+// ---- Writing
+
+TEST_P(SaveRuleTest, LinesEndInCrLfAndKeepEveryByte) {
+  WriteLines(Here(), "user.con", {"", "trailing  ", std::string("\xFE box"), "last"});
+  EXPECT_EQ(ReadAll(dir_ / "user.con"), std::string("\r\ntrailing  \r\n\xFE box\r\nlast\r\n"));
+  EXPECT_EQ(dir_.Names(), std::set<std::string>{"user.con"});
 }
 
-TEST(OutputFileTest, LinesEndInCrLfAndKeepEveryByte) {
-  TempFolder dir;
-  Folder folder(dir.path());
-  WriteLines(folder, "user.con", {"", "trailing  ", std::string("\xFE box"), "last"});
-  EXPECT_EQ(ReadAll(dir / "user.con"), std::string("\r\ntrailing  \r\n\xFE box\r\nlast\r\n"));
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
-}
-
-TEST(OutputFileTest, ContentLargerThanTheBufferArrivesWhole) {
-  TempFolder dir;
-  Folder folder(dir.path());
+TEST_P(SaveRuleTest, ContentLargerThanTheBufferArrivesWhole) {
   std::string expected;
-  OutputFile file = OutputFile::Create(folder, "game.con");
+  OutputFile file = OutputFile::Create(Here(), "game.con");
   for (int i = 0; i < 20000; ++i) {
     const std::string line = "line " + std::to_string(i);
     file.WriteLine(line);
@@ -80,116 +72,174 @@ TEST(OutputFileTest, ContentLargerThanTheBufferArrivesWhole) {
   file.WriteRecord(record);
   expected.append("\x01\x02\x03\x00\xFF", 5);
   file.Close();
-  EXPECT_EQ(ReadAll(dir / "game.con"), expected);
+  EXPECT_EQ(ReadAll(dir_ / "game.con"), expected);
 }
 
-TEST(OutputFileTest, NothingReplacedBeforeClose) {
-  TempFolder dir;
-  WriteAll(dir / "user.con", "old");
-  Folder folder(dir.path());
-  OutputFile file = OutputFile::Create(folder, "user.con");
+TEST_P(SaveRuleTest, NothingReplacedBeforeClose) {
+  WriteAll(dir_ / "user.con", "old");
+  OutputFile file = OutputFile::Create(Here(), "user.con");
   file.WriteLine("new");
-  EXPECT_EQ(ReadAll(dir / "user.con"), "old");
+  EXPECT_EQ(ReadAll(dir_ / "user.con"), "old");
   file.Close();
-  EXPECT_EQ(ReadAll(dir / "user.con"), "new\r\n");
+  EXPECT_EQ(ReadAll(dir_ / "user.con"), "new\r\n");
 }
 
-TEST(OutputFileTest, DroppedWithoutCloseLeavesOldFileAndNoTemporary) {
-  TempFolder dir;
-  WriteAll(dir / "user.con", "old");
+TEST_P(SaveRuleTest, DroppedWithoutCloseLeavesOldFileAndNoTemporary) {
+  WriteAll(dir_ / "user.con", "old");
   {
-    OutputFile file = OutputFile::Create(Folder(dir.path()), "user.con");
+    OutputFile file = OutputFile::Create(Here(), "user.con");
     file.WriteLine("new");
   }
-  EXPECT_EQ(ReadAll(dir / "user.con"), "old");
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
+  EXPECT_EQ(ReadAll(dir_ / "user.con"), "old");
+  EXPECT_EQ(dir_.Names(), std::set<std::string>{"user.con"});
 }
 
-// The break key or a signal in the middle of a save ends the program through EndProgram,
-// which exits without unwinding: the open file's destructor never runs, so the temporary
-// file must be known to the ending itself. A real process, ended for real.
-TEST(OutputFileTest, ProgramEndedInTheMiddleOfASaveLeavesNoTemporary) {
-  TempFolder dir;
-  WriteAll(dir / "user.con", "old");
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    OutputFile file = OutputFile::Create(Folder(dir.path()), "user.con");
-    for (int i = 0; i < 20000; ++i) file.WriteLine("a line of the new file");
-    EndProgram(255);
+// ---- Names as DOS met them
+
+TEST_P(SaveRuleTest, ExistingNameInAnotherCaseIsTheOneReplaced) {
+  WriteAll(dir_ / "USER.CON", "old");
+  WriteAll(dir_ / "Pelmora.Val", "old");
+  WriteLines(Here(), "user.con", {"new"});
+  WriteLines(Here(), "pelmora.val", {"new"});
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{"USER.CON", "Pelmora.Val"}));
+  EXPECT_EQ(ReadAll(dir_ / "USER.CON"), "new\r\n");
+  EXPECT_EQ(ReadAll(dir_ / "Pelmora.Val"), "new\r\n");
+}
+
+TEST_P(SaveRuleTest, ResolvesExactFirstThenAnyCaseThenLowerCase) {
+  WriteAll(dir_ / "GAME.CON", "");
+  WriteAll(dir_ / "game.con", "");  // a second file where names differ in case
+  WriteAll(dir_ / "DEFS.CON", "");
+  const Folder folder = Here();
+  if (dir_.Names().count("game.con") == 1) {
+    EXPECT_EQ(folder.Resolve("game.con"), dir_ / "game.con");
+    EXPECT_EQ(folder.Resolve("GAME.CON"), dir_ / "GAME.CON");
+    EXPECT_EQ(folder.Resolve("Game.Con"), dir_ / "GAME.CON");  // the first in sorted order
+  } else {
+    EXPECT_EQ(folder.Resolve("game.con"), dir_ / "GAME.CON");  // the one file of that name
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 255);
-  EXPECT_EQ(ReadAll(dir / "user.con"), "old");
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
+  EXPECT_EQ(folder.Resolve("defs.con"), dir_ / "DEFS.CON");
+  EXPECT_EQ(folder.Resolve("USER.CON"), dir_ / "user.con");
+  EXPECT_EQ(folder.FindName("defs.con"), "DEFS.CON");
+  EXPECT_EQ(folder.FindName("USER.CON"), std::nullopt);
 }
 
-TEST(FolderTest, ExistingNameInAnotherCaseIsTheOneReplaced) {
+// The name itself is found without reading the whole folder; only a name that is not
+// there as it is written needs the folder's list, and a folder that cannot be listed (it
+// may still be searched) holds no other.
+TEST(FolderTest, TheNameItselfIsFoundWithoutReadingTheFolder) {
   TempFolder dir;
-  WriteAll(dir / "USER.CON", "old");
-  WriteAll(dir / "Pelmora.Val", "old");
-  Folder folder(dir.path());
-  WriteLines(folder, "user.con", {"new"});
-  WriteLines(folder, "pelmora.val", {"new"});
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"USER.CON", "Pelmora.Val"}));
-  EXPECT_EQ(ReadAll(dir / "USER.CON"), "new\r\n");
-  EXPECT_EQ(ReadAll(dir / "Pelmora.Val"), "new\r\n");
+  WriteAll(dir / "user.con", "");
+  FaultFileSystem faults;
+  faults.FailCall(Call::kList, 1, kAccessDenied, /*and_after=*/true);
+  const Folder folder(dir.path(), faults);
+  EXPECT_EQ(folder.FindName("user.con"), "user.con");
+  EXPECT_EQ(faults.Calls(Call::kList), 0);
+  EXPECT_EQ(folder.FindName("game.con"), std::nullopt);
+  EXPECT_EQ(folder.Resolve("GAME.CON"), dir / "game.con");
+  EXPECT_EQ(faults.Calls(Call::kList), 2);
 }
 
-TEST(FolderTest, ResolvesExactFirstThenAnyCaseThenLowerCase) {
-  TempFolder dir;
-  WriteAll(dir / "GAME.CON", "");
-  WriteAll(dir / "game.con", "");
-  WriteAll(dir / "DEFS.CON", "");
-  Folder folder(dir.path());
-  EXPECT_EQ(folder.Resolve("game.con"), dir / "game.con");
-  EXPECT_EQ(folder.Resolve("GAME.CON"), dir / "GAME.CON");
-  EXPECT_EQ(folder.Resolve("defs.con"), dir / "DEFS.CON");
-  EXPECT_EQ(folder.Resolve("USER.CON"), dir / "user.con");
+// ---- What is refused
+
+TEST_P(SaveRuleTest, DirectoryInTheWayIsRefusedAtCreation) {
+  fs::create_directory(dir_ / "USER.CON");
+  bool created = false;
+  const ProgramEnded ended = Ending([&] {
+    OutputFile file = OutputFile::Create(Here(), "user.con");
+    created = true;
+  });
+  EXPECT_FALSE(created);
+  EXPECT_EQ(ended.exit_code, 5);
+  EXPECT_TRUE(fs::is_directory(dir_ / "USER.CON"));
+  EXPECT_EQ(dir_.Names(), std::set<std::string>{"USER.CON"});
 }
 
-TEST(FolderTest, SymbolicLinkIsFollowedNotReplaced) {
-  TempFolder dir;
-  fs::create_directory(dir / "real");
-  WriteAll(dir / "real/USER.CON", "old");
-  fs::create_symlink("real/USER.CON", dir / "user.con");
-  WriteLines(Folder(dir.path()), "user.con", {"new"});
-  EXPECT_TRUE(fs::is_symlink(dir / "user.con"));
-  EXPECT_EQ(ReadAll(dir / "real/USER.CON"), "new\r\n");
-  EXPECT_EQ(fs::directory_iterator(dir / "real")->path().filename(), "USER.CON");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+TEST_P(SaveRuleTest, MissingFolderIsPathNotFound) {
+  const ProgramEnded ended =
+      Ending([&] { OutputFile::Create(Folder(dir_ / "gone", Fs()), "user.con"); });
+  EXPECT_EQ(ended.exit_code, 3);
 }
 
-TEST(OutputFileTest, KeepsTheOldPermissionBitsAndGivesNewFilesTheUmask) {
-  TempFolder dir;
-  WriteAll(dir / "user.con", "old");
-  ::chmod((dir / "user.con").c_str(), 0640);
-  const mode_t old_umask = ::umask(027);
-  WriteLines(Folder(dir.path()), "user.con", {"new"});
-  WriteLines(Folder(dir.path()), "pelmora.val", {"new"});
-  ::umask(old_umask);
-  struct stat status;
-  ASSERT_EQ(::stat((dir / "user.con").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0640u);
-  ASSERT_EQ(::stat((dir / "pelmora.val").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0640u);  // 0666 without the umask's 027
+// ---- Reading a record
+
+TEST_P(SaveRuleTest, ReadsRecordsAndReportsEachFailure) {
+  std::string content(300, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+  WriteAll(dir_ / "PELMORA.VAL", content);
+  const Folder folder = Here();
+  std::vector<uint8_t> record(271);
+  InputFile file = InputFile::Open(folder, "pelmora.val");
+  file.ReadRecord(record);
+  file.Close();
+  EXPECT_EQ(std::string(record.begin(), record.end()), content.substr(0, 271));
+
+  WriteAll(dir_ / "short.val", std::string(270, 'x'));
+  WriteAll(dir_ / "empty.val", "");
+  fs::create_directory(dir_ / "dir.val");
+  struct Case {
+    const char* name;
+    int number;
+  };
+  const Case cases[] = {{"short.val", 100}, {"empty.val", 100}, {"missing.val", 2},
+                        {"dir.val", 5}};
+  for (const Case& c : cases) {
+    const ProgramEnded ended = Ending([&] {
+      InputFile input = InputFile::Open(folder, c.name);
+      input.ReadRecord(record);
+    });
+    EXPECT_EQ(ended.exit_code, c.number) << c.name;
+  }
 }
 
-TEST(OutputFileTest, KeepsTheOldOwnerWhereThePowerToDoSoIsThere) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+TEST(InputFileTest, ReadFaultIsReportedWithItsNumber) {
   TempFolder dir;
-  WriteAll(dir / "user.con", "old");
-  ASSERT_EQ(::chown((dir / "user.con").c_str(), 65534, 65534), 0);
-  WriteLines(Folder(dir.path()), "user.con", {"new"});
-  struct stat status;
-  ASSERT_EQ(::stat((dir / "user.con").c_str(), &status), 0);
-  EXPECT_EQ(status.st_uid, 65534u);
-  EXPECT_EQ(status.st_gid, 65534u);
-  EXPECT_EQ(ReadAll(dir / "user.con"), "new\r\n");
+  WriteAll(dir / "pelmora.val", std::string(271, 'x'));
+  FaultFileSystem faults;
+  faults.FailCall(Call::kRead, 1, kReadFault);
+  std::vector<uint8_t> record(271);
+  const ProgramEnded ended = Ending([&] {
+    InputFile input = InputFile::Open(Folder(dir.path(), faults), "pelmora.val");
+    input.ReadRecord(record);
+  });
+  EXPECT_EQ(ended.exit_code, 161);
 }
+
+// ---- Temporary files of dead writers
+
+// A save killed outright leaves its temporary file; the next save of that file removes
+// those whose writer is gone (its name in any case, as DOS compared names), and no other
+// file.
+TEST_P(SaveRuleTest, TemporariesOfDeadWritersAreRemoved) {
+  const testing_support::LiveProcess live;
+  const std::string dead = std::to_string(testing_support::kNoSuchProcess);
+  const std::string alive = std::to_string(live.id());
+  WriteAll(dir_ / "USER.CON", "old");
+  const std::vector<std::string> stale = {"USER.CON.tmp-" + dead + "-1",
+                                          "USER.CON.tmp-" + dead + "-27",
+                                          "user.con.TMP-" + dead + "-3"};
+  const std::set<std::string> kept = {
+      "USER.CON",
+      "USER.CON.tmp-" + alive + "-1",  // its writer still runs
+      "GAME.CON.tmp-" + dead + "-1",   // another target's
+      "USER.CON.tmp-" + dead,          // not of the pattern
+      "USER.CON.tmp-" + dead + "-x",
+      "USER.CON.tmp-" + dead + "-2",  // a folder, not a file
+  };
+  for (const std::string& name : stale) WriteAll(dir_ / name, "half");
+  for (const std::string& name : kept) {
+    if (name.ends_with("-2")) {
+      fs::create_directory(dir_ / name);
+    } else if (name != "USER.CON") {
+      WriteAll(dir_ / name, "keep");
+    }
+  }
+  WriteLines(Here(), "user.con", {"new"});
+  EXPECT_EQ(dir_.Names(), kept);
+  EXPECT_EQ(ReadAll(dir_ / "USER.CON"), "new\r\n");
+}
+
+// ---- Failures
 
 // A failure anywhere in a save: the number as exit code and in the report, the old file
 // byte for byte as it was, and no temporary file left behind.
@@ -198,22 +248,22 @@ TEST(OutputFileTest, FailedSaveLeavesOldFileAndReportsItsNumber) {
     const char* what;
     Call call;
     int nth;
-    int err;
     int number;
   };
   const Case cases[] = {
-      {"disk full on the first write", Call::kWrite, 1, ENOSPC, 101},
-      {"disk full on the third write", Call::kWrite, 3, ENOSPC, 101},
-      {"quota on a write", Call::kWrite, 2, EDQUOT, 101},
-      {"write fault", Call::kWrite, 1, EIO, 160},
-      {"flush to disk fails", Call::kFsync, 1, EIO, 160},
-      {"no space at close", Call::kClose, 2, ENOSPC, 101},
-      {"rename refused", Call::kRename, 1, EACCES, 5},
-      {"write-protected at creation", Call::kOpen, 2, EROFS, 150},
-      {"read-only file at creation", Call::kOpen, 1, EACCES, 5},
-      {"drive not ready at creation", Call::kOpen, 1, ENXIO, 152},
-      {"too many open files", Call::kOpen, 2, EMFILE, 4},
-      {"permission bits refused", Call::kFchmod, 1, EPERM, 5},
+      {"disk full on the first write", Call::kWrite, 1, kDiskFull},
+      {"disk full on the third write", Call::kWrite, 3, kDiskFull},
+      {"quota on a write", Call::kWrite, 2, kDiskFull},
+      {"write fault", Call::kWrite, 1, kWriteFault},
+      {"flush to disk fails", Call::kFlush, 1, kWriteFault},
+      {"no space at close", Call::kClose, 2, kDiskFull},
+      {"rename refused", Call::kRename, 1, kAccessDenied},
+      {"write-protected at creation", Call::kOpen, 2, kWriteProtected},
+      {"read-only file at creation", Call::kOpen, 1, kAccessDenied},
+      {"drive not ready at creation", Call::kOpen, 1, kDriveNotReady},
+      {"too many open files", Call::kOpen, 2, kTooManyOpenFiles},
+      {"the old file's kind unknown", Call::kStatus, 1, kGeneralFailure},
+      {"the old file's identity refused", Call::kKeepIdentity, 1, kAccessDenied},
   };
   std::string old_content;
   for (int i = 0; i < 5000; ++i) old_content += "old line " + std::to_string(i) + "\r\n";
@@ -222,7 +272,7 @@ TEST(OutputFileTest, FailedSaveLeavesOldFileAndReportsItsNumber) {
     TempFolder dir;
     WriteAll(dir / "USER.CON", old_content);
     FaultFileSystem faults;
-    faults.FailCall(c.call, c.nth, c.err);
+    faults.FailCall(c.call, c.nth, c.number);
     Folder folder(dir.path(), faults);
     const ProgramEnded ended = Ending([&folder] {
       OutputFile file = OutputFile::Create(folder, "user.con");
@@ -243,7 +293,7 @@ TEST(OutputFileTest, ShortWriteThenDiskFullIsError101) {
   WriteAll(dir / "pelmora.val", std::string(271, 'x'));
   FaultFileSystem faults;
   faults.ShortWrite(1, 100);
-  faults.FailCall(Call::kWrite, 2, ENOSPC);
+  faults.FailCall(Call::kWrite, 2, kDiskFull);
   const ProgramEnded ended = Ending([&] {
     OutputFile file = OutputFile::Create(Folder(dir.path(), faults), "pelmora.val");
     file.WriteRecord(std::vector<uint8_t>(271, 7));
@@ -265,229 +315,116 @@ TEST(OutputFileTest, ShortWritesThatGoOnAreNotAFailure) {
   EXPECT_EQ(ReadAll(dir / "pelmora.val"), "abcdefgh\r\n");
 }
 
-TEST(OutputFileTest, DirectoryInTheWayIsRefusedAtCreation) {
+// A temporary file's name that is taken (by a file of another save) is passed over for the
+// next one.
+TEST(OutputFileTest, ATakenTemporaryNameIsPassedOver) {
   TempFolder dir;
-  fs::create_directory(dir / "USER.CON");
-  bool created = false;
-  const ProgramEnded ended = Ending([&] {
-    OutputFile file = OutputFile::Create(Folder(dir.path()), "user.con");
-    created = true;
-  });
-  EXPECT_FALSE(created);
-  EXPECT_EQ(ended.exit_code, 5);
-  EXPECT_TRUE(fs::is_directory(dir / "USER.CON"));
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"USER.CON"});
-}
-
-TEST(OutputFileTest, MissingFolderIsPathNotFound) {
-  TempFolder dir;
-  const ProgramEnded ended =
-      Ending([&] { OutputFile::Create(Folder(dir / "gone"), "user.con"); });
-  EXPECT_EQ(ended.exit_code, 3);
-}
-
-TEST(InputFileTest, ReadsRecordsAndReportsEachFailure) {
-  TempFolder dir;
-  std::string content(300, '\0');
-  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
-  WriteAll(dir / "PELMORA.VAL", content);
-  Folder folder(dir.path());
-  std::vector<uint8_t> record(271);
-  InputFile file = InputFile::Open(folder, "pelmora.val");
-  file.ReadRecord(record);
-  file.Close();
-  EXPECT_EQ(std::string(record.begin(), record.end()), content.substr(0, 271));
-
-  WriteAll(dir / "short.val", std::string(270, 'x'));
-  WriteAll(dir / "empty.val", "");
-  fs::create_directory(dir / "dir.val");
-  struct Case {
-    const char* name;
-    int number;
-  };
-  const Case cases[] = {{"short.val", 100}, {"empty.val", 100}, {"missing.val", 2},
-                        {"dir.val", 5}};
-  for (const Case& c : cases) {
-    const ProgramEnded ended = Ending([&] {
-      InputFile input = InputFile::Open(folder, c.name);
-      input.ReadRecord(record);
-    });
-    EXPECT_EQ(ended.exit_code, c.number) << c.name;
-  }
-}
-
-// What is not a regular file is refused with 5 before anything is opened or written: a
-// FIFO would make a read wait for good, and replacing a device (through a link, too)
-// would put a regular file in its place. The tests run as root, who may make all of them.
-TEST(NotARegularFileTest, RefusedWithFiveForReadingAndReplacing) {
-  TempFolder dir;
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
-  fs::create_symlink("/dev/null", dir / "null-link");
-  const bool device = ::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socket_path = dir / "socket";
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socket_path.c_str());
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  fs::create_directory(dir / "dir");
-
-  std::vector<std::string> names = {"fifo", "null-link", "socket", "dir"};
-  if (device) names.push_back("null");
-  const std::set<std::string> before = dir.Names();
-  Folder folder(dir.path());
-  std::vector<uint8_t> record(271);
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    const ProgramEnded read = Ending([&] { InputFile::Open(folder, name).ReadRecord(record); });
-    EXPECT_EQ(read.exit_code, 5);
-    bool created = false;
-    const ProgramEnded replaced = Ending([&] {
-      OutputFile file = OutputFile::Create(folder, name);
-      created = true;
-    });
-    EXPECT_FALSE(created);
-    EXPECT_EQ(replaced.exit_code, 5);
-  }
-  ::close(listener);
-  EXPECT_EQ(dir.Names(), before);
-  struct stat status;
-  ASSERT_EQ(::stat("/dev/null", &status), 0);
-  EXPECT_TRUE(S_ISCHR(status.st_mode));
-  ASSERT_EQ(::lstat((dir / "fifo").c_str(), &status), 0);
-  EXPECT_TRUE(S_ISFIFO(status.st_mode));
-  if (device) {
-    ASSERT_EQ(::lstat((dir / "null").c_str(), &status), 0);
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
-  }
-}
-
-// A save killed outright leaves its temporary file; the next save of that file removes
-// those whose writer is gone, and no other file.
-TEST(OutputFileTest, TemporariesOfDeadWritersAreRemoved) {
-  TempFolder dir;
-  std::fflush(stdout);
-  const pid_t gone = ::fork();
-  ASSERT_GE(gone, 0);
-  if (gone == 0) ::_exit(0);
-  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-  const std::string dead = std::to_string(gone);
-  const std::string alive = std::to_string(::getppid());
   WriteAll(dir / "user.con", "old");
-  const std::vector<std::string> stale = {"user.con.tmp-" + dead + "-1",
-                                          "user.con.tmp-" + dead + "-27"};
-  const std::set<std::string> kept = {
-      "user.con",
-      "user.con.tmp-" + alive + "-1",  // its writer still runs
-      "game.con.tmp-" + dead + "-1",   // another target's
-      "user.con.tmp-" + dead,          // not of the pattern
-      "user.con.tmp-" + dead + "-x",
-      "user.con.tmp-" + dead + "-2",  // a folder, not a file
-  };
-  for (const std::string& name : stale) WriteAll(dir / name, "half");
-  for (const std::string& name : kept) {
-    if (name.ends_with("-2")) {
-      fs::create_directory(dir / name);
-    } else if (name != "user.con") {
-      WriteAll(dir / name, "keep");
-    }
-  }
-  WriteLines(Folder(dir.path()), "user.con", {"new"});
-  EXPECT_EQ(dir.Names(), kept);
+  FaultFileSystem faults;
+  faults.FailCall(Call::kOpen, 1, kFileExists, false, ".tmp-");
+  WriteLines(Folder(dir.path(), faults), "user.con", {"new"});
   EXPECT_EQ(ReadAll(dir / "user.con"), "new\r\n");
+  EXPECT_EQ(faults.Calls(Call::kOpen), 3);  // the old file, a taken name, the next one
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
 }
 
-// After the rename the folder is flushed; a file system without a flush for folders
-// (EINVAL) is no failure, a failing flush is one (the new file is in place all the same).
+// After the rename the folder is flushed (where the system needs that); a failing flush is
+// reported, the new file in place all the same.
+class FolderFlushWatch : public FaultFileSystem {
+ public:
+  explicit FolderFlushWatch(std::string target) : target_(std::move(target)) {}
+  // What the target held when its folder was flushed.
+  std::string seen;
+
+  int FlushFolder(const std::string& folder) override {
+    seen = ReadAll(target_);
+    return FaultFileSystem::FlushFolder(folder);
+  }
+
+ private:
+  std::string target_;
+};
+
 TEST(OutputFileTest, FolderIsFlushedAfterTheRename) {
-  struct Case {
-    int err;
-    int number;
-  };
-  for (const Case c : {Case{0, 0}, Case{EINVAL, 0}, Case{EIO, 160}}) {
-    SCOPED_TRACE(c.err);
+  for (const int number : {0, int{kWriteFault}}) {
+    SCOPED_TRACE(number);
     TempFolder dir;
     WriteAll(dir / "user.con", "old");
-    FaultFileSystem faults;
-    if (c.err != 0) faults.FailCall(Call::kFsync, 2, c.err);
+    FolderFlushWatch watch(dir / "user.con");
+    if (number != 0) watch.FailCall(Call::kFlushFolder, 1, number);
     const ProgramEnded ended = Ending([&] {
-      WriteLines(Folder(dir.path(), faults), "user.con", {"new"});
+      WriteLines(Folder(dir.path(), watch), "user.con", {"new"});
     });
-    EXPECT_EQ(ended.exit_code, c.number == 0 ? -1 : c.number);
-    EXPECT_EQ(faults.Calls(Call::kFsync), 2);  // the file, then its folder
+    EXPECT_EQ(ended.exit_code, number == 0 ? -1 : number);
+    EXPECT_EQ(watch.Calls(Call::kFlush), 1);
+    EXPECT_EQ(watch.Calls(Call::kFlushFolder), 1);
+    EXPECT_EQ(watch.seen, "new\r\n");  // the rename came first
     EXPECT_EQ(ReadAll(dir / "user.con"), "new\r\n");
     EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
   }
 }
 
-TEST(InputFileTest, ReadFaultIs161) {
-  TempFolder dir;
-  WriteAll(dir / "pelmora.val", std::string(271, 'x'));
-  FaultFileSystem faults;
-  faults.FailCall(Call::kRead, 1, EIO);
-  std::vector<uint8_t> record(271);
-  const ProgramEnded ended = Ending([&] {
-    InputFile input = InputFile::Open(Folder(dir.path(), faults), "pelmora.val");
-    input.ReadRecord(record);
-  });
-  EXPECT_EQ(ended.exit_code, 161);
+// ---- The in-place rewrite
+
+// A folder that refuses new files, around a file that may be written: the file is
+// rewritten in place, longer or shorter than before, and stays the same file (a second
+// name for it sees the new content).
+TEST(InPlaceTest, FolderRefusingTheTemporaryRewritesTheFileInPlace) {
+  for (const size_t lines : {size_t{2}, size_t{20000}}) {
+    SCOPED_TRACE(lines);
+    TempFolder dir;
+    WriteAll(dir / "user.con", std::string(5000, 'o'));
+    fs::create_hard_link(dir / "user.con", dir / "second-name");
+    FaultFileSystem faults;
+    faults.FailCall(Call::kOpen, 2, kAccessDenied);  // the temporary file
+    std::vector<std::string> content(lines, "a new line");
+    std::string expected;
+    for (const std::string& line : content) expected += line + "\r\n";
+    WriteLines(Folder(dir.path(), faults), "user.con", content);
+    EXPECT_EQ(ReadAll(dir / "user.con"), expected);
+    EXPECT_EQ(ReadAll(dir / "second-name"), expected);
+    EXPECT_EQ(faults.Calls(Call::kRename), 0);
+    EXPECT_EQ(faults.Calls(Call::kFlush), 1);
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"second-name", "user.con"}));
+  }
 }
 
-// Tests run as root, who may write anything; a read-only file is refused for real only in
-// a process without root's rights.
-TEST(ReadOnlyFileTest, RefusedWithFiveWhenOpenedOrCreated) {
-  TempFolder dir;
-  ::chmod(dir.path().c_str(), 0777);
-  WriteAll(dir / "pelmora.val", std::string(271, 'x'));
-  WriteAll(dir / "user.con", "old");
-  ::chmod((dir / "pelmora.val").c_str(), 0444);
-  ::chmod((dir / "user.con").c_str(), 0444);
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
-    if (::geteuid() == 0) ::_exit(91);
-    Folder folder(dir.path());
-    const ProgramEnded opened = Ending([&] { InputFile::Open(folder, "pelmora.val"); });
-    const ProgramEnded created = Ending([&] { OutputFile::Create(folder, "user.con"); });
-    ::_exit(opened.exit_code == 5 && created.exit_code == 5 ? 0 : 92);
+// Where the in-place rewrite cannot reserve the new size, nothing of the old file
+// changes; where the folder refuses for another reason, or the file is new, there is no
+// rewrite in place.
+TEST(InPlaceTest, FailuresBeforeTheFirstByteLeaveTheOldFile) {
+  struct Case {
+    const char* what;
+    int temp_number;  // how the folder refuses the temporary file
+    bool exists;
+    int reserve_number;  // and how reserving the space fails, if it does
+    int number;
+  };
+  const Case cases[] = {
+      {"no space for the new size", kAccessDenied, true, kDiskFull, 101},
+      {"read-only file system", kWriteProtected, true, 0, 150},
+      {"a new file in a closed folder", kAccessDenied, false, 0, 5},
+  };
+  const std::string old_content(300, 'o');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    if (c.exists) WriteAll(dir / "user.con", old_content);
+    FaultFileSystem faults;
+    faults.FailCall(Call::kOpen, 1, c.temp_number, false, ".tmp-");
+    if (c.reserve_number != 0) faults.FailCall(Call::kReserve, 1, c.reserve_number);
+    const ProgramEnded ended = Ending([&] {
+      WriteLines(Folder(dir.path(), faults), "user.con", {std::string(1000, 'n')});
+    });
+    EXPECT_EQ(ended.exit_code, c.number);
+    EXPECT_EQ(faults.Calls(Call::kWrite), 0);
+    if (c.exists) {
+      EXPECT_EQ(ReadAll(dir / "user.con"), old_content);
+      EXPECT_EQ(dir.Names(), std::set<std::string>{"user.con"});
+    } else {
+      EXPECT_EQ(dir.Names(), std::set<std::string>{});
+    }
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 90) GTEST_SKIP() << "cannot drop root's rights here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "91: still root; 92: not refused with 5";
-  EXPECT_EQ(ReadAll(dir / "user.con"), "old");
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"pelmora.val", "user.con"}));
-}
-
-// A real full disk: a small tmpfs, where the machine lets the test mount one.
-TEST(OutputFileTest, RealFullDiskLeavesOldFileByteIdentical) {
-  TempFolder dir;
-  const std::string mount_point = dir / "disk";
-  fs::create_directory(mount_point);
-  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-  }
-  std::string old_content;
-  for (int i = 0; i < 800; ++i) old_content += "old line " + std::to_string(i) + "\r\n";
-  WriteAll(mount_point + "/USER.CON", old_content);
-  const ProgramEnded ended = Ending([&] {
-    OutputFile file = OutputFile::Create(Folder(mount_point), "user.con");
-    for (int i = 0; i < 20000; ++i) file.WriteLine("a new line that does not fit " + std::to_string(i));
-    file.Close();
-  });
-  const std::string after = ReadAll(mount_point + "/USER.CON");
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(mount_point)) {
-    names.insert(entry.path().filename().string());
-  }
-  ::umount2(mount_point.c_str(), MNT_DETACH);
-  EXPECT_EQ(ended.exit_code, 101);
-  EXPECT_EQ(after, old_content);
-  EXPECT_EQ(names, std::set<std::string>{"USER.CON"});
 }
 
 }  // namespace

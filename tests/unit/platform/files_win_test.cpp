@@ -1,7 +1,6 @@
-// Checked files on Windows, under the system's own calls: what is not a disk file is
-// refused, and temporary files of dead writers go.
+// Checked files where only Windows has the thing tested: devices and pipes in a file's
+// place, and the attributes (read-only, hidden) that a replacement must respect or keep.
 
-#include <fcntl.h>
 #include <windows.h>
 
 #include <set>
@@ -85,48 +84,34 @@ TEST(NotADiskFileTest, RefusedWithFiveForReadingAndReplacing) {
   EXPECT_EQ(dir.Names(), std::set<std::string>{});
 }
 
-// A save killed outright leaves its temporary file; the next save of that file removes
-// those whose writer no longer runs, and no other file.
-TEST(OutputFileTest, TemporariesOfDeadWritersAreRemoved) {
-  // A live writer: this test program again, held before it starts.
-  wchar_t self[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_list_tests";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION child{};
-  ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                             nullptr, nullptr, &startup, &child));
-  const std::string alive = std::to_string(child.dwProcessId);
-  // No process has this number (they are small multiples of 4).
-  const std::string dead = "2147483644";
-
+// A read-only file is refused before anything is written (a replacing rename would go
+// over the mark); the attributes of a file that may be replaced stay with its
+// replacement.
+TEST(AttributesTest, ReadOnlyIsRefusedAndTheOthersAreKept) {
   TempFolder dir;
   WriteAll(dir / "USER.CON", "old");
-  const std::vector<std::string> stale = {"USER.CON.tmp-" + dead + "-1",
-                                          "USER.CON.tmp-" + dead + "-27"};
-  const std::set<std::string> kept = {
-      "USER.CON",
-      "USER.CON.tmp-" + alive + "-1",  // its writer still runs
-      "GAME.CON.tmp-" + dead + "-1",   // another target's
-      "USER.CON.tmp-" + dead,          // not of the pattern
-      "USER.CON.tmp-" + dead + "-x",
-      "USER.CON.tmp-" + dead + "-2",  // a folder, not a file
-  };
-  for (const std::string& name : stale) WriteAll(dir / name, "half");
-  for (const std::string& name : kept) {
-    if (name.ends_with("-2")) {
-      ASSERT_TRUE(CreateDirectoryA((dir / name).c_str(), nullptr));
-    } else if (name != "USER.CON") {
-      WriteAll(dir / name, "keep");
-    }
-  }
-  WriteLines(Folder(dir.path()), "user.con", {"new"});
-  TerminateProcess(child.hProcess, 0);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
-  EXPECT_EQ(dir.Names(), kept);
-  EXPECT_EQ(ReadAll(dir / "USER.CON"), "new\r\n");
+  WriteAll(dir / "GAME.CON", "old");
+  ASSERT_TRUE(SetFileAttributesA((dir / "USER.CON").c_str(), FILE_ATTRIBUTE_READONLY));
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(SetFileAttributesA((dir / "GAME.CON").c_str(), kept));
+
+  bool created = false;
+  const ProgramEnded refused = Ending([&] {
+    OutputFile file = OutputFile::Create(Folder(dir.path()), "user.con");
+    created = true;
+  });
+  EXPECT_FALSE(created);
+  EXPECT_EQ(refused.exit_code, 5);
+  WriteLines(Folder(dir.path()), "game.con", {"new"});
+
+  EXPECT_EQ(ReadAll(dir / "GAME.CON"), "new\r\n");
+  const DWORD attributes = GetFileAttributesA((dir / "GAME.CON").c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & kept, kept);
+  SetFileAttributesA((dir / "USER.CON").c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesA((dir / "GAME.CON").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadAll(dir / "USER.CON"), "old");
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"GAME.CON", "USER.CON"}));
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 #include "restock/reset_jobs.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <ostream>
 #include <regex>
@@ -136,7 +134,6 @@ TEST_F(ResetDialogueTest, DotsShowEachStepAsItHappens) {
 struct FailureCase {
   const char* name;
   Call call;
-  int err;
   int number;
   int dots;  // dots shown before the report; -1: wherever the buffered write happens
 };
@@ -153,7 +150,7 @@ TEST_P(FailureTest, LeavesTheOldFileAndEndsWithTheNumber) {
   const std::string old_game = "old game.con\r\n";
   Write("game.con", old_game);
   FaultFileSystem fs;
-  fs.FailCall(c.call, 1, c.err, false, "game.con");
+  fs.FailCall(c.call, 1, c.number, false, "game.con");
   ScriptedConsole device(testing_support::Text("yyy"));
   EXPECT_EQ(Run(device, fs), c.number);
   const std::string dots = c.dots < 0 ? "\\.{2,13}" : "\\.{" + std::to_string(c.dots) + "}";
@@ -171,22 +168,22 @@ TEST_P(FailureTest, LeavesTheOldFileAndEndsWithTheNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureTest,
-    ::testing::Values(FailureCase{"WriteProtectedAtCreation", Call::kOpen, EROFS, 150, 1},
-                      FailureCase{"DiskFullOnAWrite", Call::kWrite, ENOSPC, 101, -1},
-                      FailureCase{"NotReadyAtTheFlush", Call::kFsync, ENXIO, 152, 13},
-                      FailureCase{"RenameRefused", Call::kRename, EACCES, 5, 13}),
+    ::testing::Values(FailureCase{"WriteProtectedAtCreation", Call::kOpen, 150, 1},
+                      FailureCase{"DiskFullOnAWrite", Call::kWrite, 101, -1},
+                      FailureCase{"NotReadyAtTheFlush", Call::kFlush, 152, 13},
+                      FailureCase{"RenameRefused", Call::kRename, 5, 13}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
 // Requests the break key when game.con is first opened, as a user pressing Ctrl+C while
 // the file is being created.
 class BreakOnOpen : public FaultFileSystem {
  public:
-  int Open(const std::string& path, int flags, mode_t mode) override {
+  int Open(const std::string& path, platform::OpenMode mode, int* handle) override {
     if (!done_ && path.find("game.con") != std::string::npos) {
       done_ = true;
       platform::RequestBreak();
     }
-    return FaultFileSystem::Open(path, flags, mode);
+    return FaultFileSystem::Open(path, mode, handle);
   }
 
  private:

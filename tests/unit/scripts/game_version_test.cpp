@@ -5,7 +5,6 @@
 #include "scripts/game_version.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -17,6 +16,7 @@
 
 #include "platform/files.h"
 #include "scripts/user_con.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/grp_image.h"
 #include "tests/support/temp_folder.h"
 #include "values/values_record.h"
@@ -24,6 +24,7 @@
 namespace scripts {
 namespace {
 
+using testing_support::FaultFileSystem;
 using testing_support::GrpImage;
 using testing_support::ReadAll;
 using testing_support::TempFolder;
@@ -128,12 +129,12 @@ void RunCases(const std::vector<FolderCase>& cases) {
     TempFolder dir;
     Put(dir, "pelmora.val", std::string(271, 'v'));
     c.make(dir);
-    EXPECT_EQ(FindLaterGameVersion(dir.path()), c.found) << c.what;
+    EXPECT_EQ(FindLaterGameVersion(platform::Folder(dir.path())), c.found) << c.what;
   }
 }
 
 TEST(FindLaterGameVersionTest, FoldersOfALaterVersionAreFoundByWhatTheGameReads) {
-  RunCases({
+  std::vector<FolderCase> cases = {
       {"the Atomic USER.CON loose",
        [](const TempFolder& d) { Put(d, "USER.CON", Atomic("USER.CON")); }, "USER.CON"},
       {"the Atomic USER.CON under a lower-case name",
@@ -161,13 +162,16 @@ TEST(FindLaterGameVersionTest, FoldersOfALaterVersionAreFoundByWhatTheGameReads)
          Put(d, "DUKE3D.GRP", AtomicGrp());
        },
        "USER.CON inside DUKE3D.GRP"},
-      {"a FIFO named USER.CON, never opened: the game reads the GRP's",
-       [](const TempFolder& d) {
-         ASSERT_EQ(::mkfifo((d / "USER.CON").c_str(), 0644), 0);
-         Put(d, "DUKE3D.GRP", AtomicGrp());
-       },
-       "USER.CON inside DUKE3D.GRP"},
-  });
+  };
+  if (testing_support::kHasFifos) {
+    cases.push_back({"a FIFO named USER.CON, never opened: the game reads the GRP's",
+                     [](const TempFolder& d) {
+                       ASSERT_TRUE(testing_support::MakeFifo(d / "USER.CON"));
+                       Put(d, "DUKE3D.GRP", AtomicGrp());
+                     },
+                     "USER.CON inside DUKE3D.GRP"});
+  }
+  RunCases(cases);
 }
 
 // What a 1.3d player may have: every one of these goes on as before.
@@ -195,7 +199,7 @@ TEST(FindLaterGameVersionTest, FoldersThatMustNotBeRefused) {
   std::string wrong_signature = AtomicGrp();
   wrong_signature[0] = 'k';
 
-  RunCases({
+  std::vector<FolderCase> cases = {
       {"no game at all", [](const TempFolder&) {}, std::nullopt},
       {"1.3d's scripts loose", PutStock, std::nullopt},
       {"1.3d's scripts loose, lower-case names",
@@ -232,9 +236,6 @@ TEST(FindLaterGameVersionTest, FoldersThatMustNotBeRefused) {
       {"a folder named USER.CON",
        [](const TempFolder& d) { std::filesystem::create_directory(d / "USER.CON"); },
        std::nullopt},
-      {"a FIFO named GAME.CON",
-       [](const TempFolder& d) { ASSERT_EQ(::mkfifo((d / "GAME.CON").c_str(), 0644), 0); },
-       std::nullopt},
       {"a damaged GRP holding the Atomic scripts",
        [&](const TempFolder& d) { Put(d, "DUKE3D.GRP", damaged); }, std::nullopt},
       {"a GRP with a wrong signature holding the Atomic scripts",
@@ -242,11 +243,70 @@ TEST(FindLaterGameVersionTest, FoldersThatMustNotBeRefused) {
       {"a folder named DUKE3D.GRP",
        [](const TempFolder& d) { std::filesystem::create_directory(d / "DUKE3D.GRP"); },
        std::nullopt},
-  });
+  };
+  if (testing_support::kHasFifos) {
+    cases.push_back({"a FIFO named GAME.CON",
+                     [](const TempFolder& d) {
+                       ASSERT_TRUE(testing_support::MakeFifo(d / "GAME.CON"));
+                     },
+                     std::nullopt});
+  }
+  RunCases(cases);
 }
 
 TEST(FindLaterGameVersionTest, AFolderThatCannotBeListedMarksNothing) {
-  EXPECT_EQ(FindLaterGameVersion("/nonexistent/folder"), std::nullopt);
+  EXPECT_EQ(FindLaterGameVersion(platform::Folder("/nonexistent/folder")), std::nullopt);
+}
+
+// A file that fails while it is read is passed over as a damaged one is: a read error in
+// the middle of the GRP's directory, or in a loose script (which is then judged alone, not
+// by the GRP's copy). One that cannot be opened at all is as good as missing: the GRP's
+// copy counts. Each case has its control: the same folder without the fault.
+TEST(FindLaterGameVersionTest, ReadErrorsArePassedOverAsDamagedFiles) {
+  using Call = FaultFileSystem::Call;
+  // A directory longer than one read, the scripts' entries at its end.
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back({"TILE" + std::to_string(i) + ".ART", "a"});
+  entries.push_back({"USER.CON", Atomic("USER.CON")});
+  const std::string long_grp = GrpImage(entries);
+  const std::string atomic_user_con_grp = GrpImage({{"USER.CON", Atomic("USER.CON")}});
+  const struct {
+    const char* what;
+    std::function<void(const TempFolder&)> make;
+    Call call;  // the call that fails: its nth on a path holding path_part, with number
+    int nth;
+    const char* path_part;
+    int number;
+    std::optional<std::string> found;  // without the fault
+    std::optional<std::string> found_with_fault;
+  } cases[] = {
+      {"a read error in the middle of the GRP's directory",
+       [&](const TempFolder& d) { Put(d, "DUKE3D.GRP", long_grp); }, Call::kRead, 2,
+       "DUKE3D.GRP", platform::kReadFault, "USER.CON inside DUKE3D.GRP", std::nullopt},
+      {"a read error in a loose script",
+       [&](const TempFolder& d) {
+         Put(d, "USER.CON", Atomic("USER.CON"));
+         Put(d, "DUKE3D.GRP", atomic_user_con_grp);
+       },
+       Call::kRead, 1, "USER.CON", platform::kReadFault, "USER.CON", std::nullopt},
+      {"a loose script that cannot be opened",
+       [&](const TempFolder& d) {
+         Put(d, "USER.CON", Stock("USER.CON"));
+         Put(d, "DUKE3D.GRP", atomic_user_con_grp);
+       },
+       Call::kOpen, 1, "USER.CON", platform::kAccessDenied, std::nullopt,
+       "USER.CON inside DUKE3D.GRP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    c.make(dir);
+    EXPECT_EQ(FindLaterGameVersion(platform::Folder(dir.path())), c.found);
+    FaultFileSystem faults;
+    faults.FailCall(c.call, c.nth, c.number, false, c.path_part);
+    EXPECT_EQ(FindLaterGameVersion(platform::Folder(dir.path(), faults)), c.found_with_fault);
+    EXPECT_GE(faults.Calls(c.call), c.nth);
+  }
 }
 
 }  // namespace

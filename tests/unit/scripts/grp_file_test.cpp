@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/file_system.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/grp_image.h"
 #include "tests/support/temp_folder.h"
 
 namespace scripts {
 namespace {
 
+using platform::FileSystem;
+using testing_support::FaultFileSystem;
 using testing_support::GrpImage;
 using testing_support::LittleEndian32;
 using testing_support::TempFolder;
@@ -38,7 +44,7 @@ class GrpFileTest : public ::testing::Test {
 
 TEST_F(GrpFileTest, EntriesAreFoundByNameInAnyCaseAndReadBackExactly) {
   const std::string big(10000, 'g');  // more than one piece
-  const auto grp = GrpFile::Open(Make(GrpImage({{"TILES000.ART", "art"},
+  const auto grp = GrpFile::Open(FileSystem::Real(), Make(GrpImage({{"TILES000.ART", "art"},
                                                 {"game.con", big},
                                                 {"USER.CON", std::string("u\0\r\n", 4)},
                                                 {"EMPTY", ""}})));
@@ -60,7 +66,8 @@ TEST_F(GrpFileTest, EntriesAreFoundByNameInAnyCaseAndReadBackExactly) {
 }
 
 TEST_F(GrpFileTest, ReadingStopsWhenThePieceSaysSo) {
-  const auto grp = GrpFile::Open(Make(GrpImage({{"GAME.CON", std::string(20000, 'x')}})));
+  const auto grp =
+      GrpFile::Open(FileSystem::Real(), Make(GrpImage({{"GAME.CON", std::string(20000, 'x')}})));
   ASSERT_TRUE(grp.has_value());
   std::size_t pieces = 0, bytes = 0;
   EXPECT_TRUE(grp->ReadEntry(grp->entries()[0], [&](std::string_view piece) {
@@ -72,7 +79,7 @@ TEST_F(GrpFileTest, ReadingStopsWhenThePieceSaysSo) {
 }
 
 TEST_F(GrpFileTest, AnEmptyDirectoryIsAGrpWithNothingInIt) {
-  const auto grp = GrpFile::Open(Make(GrpImage({})));
+  const auto grp = GrpFile::Open(FileSystem::Real(), Make(GrpImage({})));
   ASSERT_TRUE(grp.has_value());
   EXPECT_EQ(grp->Find("GAME.CON"), nullptr);
 }
@@ -95,14 +102,47 @@ TEST_F(GrpFileTest, DamagedFilesAreNotRecognised) {
       {"an empty file", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(GrpFile::Open(Make(c.image)).has_value()) << c.what;
+    EXPECT_FALSE(GrpFile::Open(FileSystem::Real(), Make(c.image)).has_value()) << c.what;
   }
-  EXPECT_TRUE(GrpFile::Open(Make(good)).has_value());
+  EXPECT_TRUE(GrpFile::Open(FileSystem::Real(), Make(good)).has_value());
 }
 
 TEST_F(GrpFileTest, WhatIsNotARegularFileIsNotOpened) {
-  EXPECT_FALSE(GrpFile::Open(dir_ / "missing.grp").has_value());
-  EXPECT_FALSE(GrpFile::Open(dir_.path()).has_value());
+  EXPECT_FALSE(GrpFile::Open(FileSystem::Real(), dir_ / "missing.grp").has_value());
+  EXPECT_FALSE(GrpFile::Open(FileSystem::Real(), dir_.path()).has_value());
+}
+
+// A read that fails is a damaged file: in the middle of the directory, nothing is
+// recognised; in an entry's data, that entry is not read to its end.
+TEST_F(GrpFileTest, ReadErrorsAreDamage) {
+  using Call = FaultFileSystem::Call;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back({"TILE" + std::to_string(i) + ".ART", "a"});
+  entries.push_back({"GAME.CON", std::string(10000, 'g')});
+  const std::string path = Make(GrpImage(entries));
+
+  FaultFileSystem directory_fails;
+  directory_fails.FailCall(Call::kRead, 2, platform::kReadFault);  // the directory's second piece
+  EXPECT_FALSE(GrpFile::Open(directory_fails, path).has_value());
+  EXPECT_EQ(directory_fails.Calls(Call::kRead), 2);
+
+  FaultFileSystem entry_fails;
+  const auto grp = GrpFile::Open(entry_fails, path);
+  ASSERT_TRUE(grp.has_value());
+  entry_fails.FailCall(Call::kRead, 2, platform::kReadFault);
+  std::string data;
+  EXPECT_FALSE(grp->ReadEntry(*grp->Find("GAME.CON"), [&data](std::string_view piece) {
+    data += piece;
+    return true;
+  }));
+  EXPECT_EQ(data, std::string(4096, 'g'));
+  FaultFileSystem seek_fails;
+  const auto seek_grp = GrpFile::Open(seek_fails, path);
+  ASSERT_TRUE(seek_grp.has_value());
+  seek_fails.FailCall(Call::kSeek, 1, platform::kGeneralFailure);
+  EXPECT_FALSE(seek_grp->ReadEntry(*seek_grp->Find("GAME.CON"), [](std::string_view) {
+    return true;
+  }));
 }
 
 }  // namespace
