@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,10 @@ uint8_t LogoGlyph(char picture) {
 
 constexpr std::string_view kVersionTag = " Pelmora 2.0 ";
 constexpr int kVersionFg = term::kLightGreen, kVersionBg = term::kBlack;
+// Where a later version's folder says which scripts are edited: a line of its own under
+// the boxes, right of the panel.
+constexpr int kGameLabelColumn = 20;
+constexpr int kGameLabelRow = 24;
 
 // Every question box of the main program stands at screen column 21, row 2.
 bool Ask(platform::Console& con, std::string_view question) {
@@ -87,29 +92,31 @@ console::MenuItemList MainMenuItems() {
 }
 
 // Runs the screen of one menu entry (1 to 8); it returns when the user leaves it.
+// `later` and `choices` are those of a later version's folder, or none.
 void RunAction(platform::Console& con, const platform::Folder& folder, ValueTable& table,
-               MainMenuItem item) {
+               MainMenuItem item, const LaterGame* later, const ItemChoices& choices) {
+  const values::LaterValues* later_values = later != nullptr ? &table.later : nullptr;
   switch (item) {
     case MainMenuItem::PlayerInfo:
-      PlayerInfoEditor(con, table.player);
+      PlayerInfoEditor(con, table.player, choices);
       break;
     case MainMenuItem::WeaponInfo:
       WeaponInfoEditor(con, table.maxAmmo, table.boxAmmo, table.weaponPower,
-                       table.blastRadius);
+                       table.blastRadius, choices);
       break;
     case MainMenuItem::EnemyInfo:
-      EnemyInfoEditor(con, table.enemy);
+      EnemyInfoEditor(con, table.enemy, choices);
       break;
     case MainMenuItem::CurrentSetup:
       SetupViewer(con, table.player, table.maxAmmo, table.boxAmmo, table.weaponPower,
-                  table.blastRadius, table.enemy);
+                  table.blastRadius, table.enemy, later_values);
       break;
     case MainMenuItem::CurrentFiles:
-      ShowCurrentFiles(con, folder);
+      ShowCurrentFiles(con, folder, later);
       break;
     case MainMenuItem::ResetDefault:
       // The reset reaches the disk at once, whatever is answered on leaving.
-      if (Ask(con, "Reset Default Values? <Y/N>")) ResetDefaults(table, folder);
+      if (Ask(con, "Reset Default Values? <Y/N>")) ResetDefaults(table, folder, later);
       break;
     case MainMenuItem::UdcChart:
       ShowUdcChart(con);
@@ -124,8 +131,15 @@ void RunAction(platform::Console& con, const platform::Folder& folder, ValueTabl
 
 }  // namespace
 
-void DrawMainScreen(platform::Console& con) {
+void DrawMainScreen(platform::Console& con, std::string_view game_label) {
   console::ClearWindow(con, kScreenFg, kScreenBg, 1, 1, 80, 25);
+  if (!game_label.empty()) {
+    // Below every box the menus open, in the screen's own colours; never as far as the
+    // last column, so that the line never wraps.
+    console::ClearWindow(con, kScreenFg, kScreenBg, kGameLabelColumn, kGameLabelRow, 80,
+                         kGameLabelRow);
+    con.Write(game_label.substr(0, 80 - kGameLabelColumn));
+  }
   console::DrawBox(con, kBoxFg, kBoxBg, 1, 1, 17, 25, /*frame=*/false, /*shadow=*/false);
   for (int i = 0; i < kMenuCount; ++i) {
     console::WriteAt(con, 2, 2 + i, kLabels[static_cast<size_t>(i)]);
@@ -139,16 +153,24 @@ void DrawMainScreen(platform::Console& con) {
   console::WriteAt(con, 2, 19, kVersionTag);
 }
 
-int RunEditor(platform::Console& con, const platform::Folder& folder) {
+int RunEditor(platform::Console& con, const platform::Folder& folder, const LaterGame* later) {
   ValueTable table;
-  LoadValues(table, folder);
+  LoadValues(table, folder, later);
+  // A later version's folder offers its own values and the lists of its stock.
+  std::optional<StockItemTexts> texts;
+  ItemChoices choices;
+  if (later != nullptr) {
+    texts.emplace(later->stock);
+    choices = ItemChoices{&*texts, &table.later};
+  }
+  const std::string_view game_label = later != nullptr ? later->label : std::string_view();
 
   const console::MenuItemList items = MainMenuItems();
   uint8_t selection = static_cast<uint8_t>(MainMenuItem::PlayerInfo);
   uint8_t key = 0;
   bool leaving = false;
   while (!leaving) {
-    DrawMainScreen(con);
+    DrawMainScreen(con, game_label);
     console::MenuChoose(con, kBoxFg, kBoxBg, kHighlightFg, kHighlightBg, 1, 2, kMenuCount,
                         selection, key, items);
     const auto item = static_cast<MainMenuItem>(selection);
@@ -157,12 +179,12 @@ int RunEditor(platform::Console& con, const platform::Folder& folder) {
       // menu back with Exit highlighted.
       leaving = Ask(con, "Are You Sure? <Y/N>");
     } else if (key == kEnter) {
-      RunAction(con, folder, table, item);
+      RunAction(con, folder, table, item, later, choices);
     }
   }
 
   // Four columns wider than the exit question, this box covers it and its shadow.
-  if (Ask(con, "Save all changes? <Y/N>")) SaveAll(table, folder);
+  if (Ask(con, "Save all changes? <Y/N>")) SaveAll(table, folder, later);
   // The screen as DOS leaves it to the shell: light grey on black.
   console::ClearWindow(con, term::kLightGray, term::kBlack, 1, 1, 80, 25);
   con.Write(kFarewell);

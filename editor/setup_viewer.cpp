@@ -247,11 +247,12 @@ void SetupViewer(platform::Console& con, const PlayerValues& player,
   }
 }
 
-void ShowCurrentFiles(platform::Console& con, const platform::Folder& folder) {
+void ShowCurrentFiles(platform::Console& con, const platform::Folder& folder,
+                      const LaterGame* later) {
   ValueTable scratch;
-  LoadValues(scratch, folder);
+  LoadValues(scratch, folder, later);
   SetupViewer(con, scratch.player, scratch.maxAmmo, scratch.boxAmmo, scratch.weaponPower,
-              scratch.blastRadius, scratch.enemy);
+              scratch.blastRadius, scratch.enemy, later != nullptr ? &scratch.later : nullptr);
 }
 
 }  // namespace editor

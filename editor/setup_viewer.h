@@ -3,6 +3,7 @@
 // editor's own table with it; Current Files shows what the values file holds now.
 #pragma once
 
+#include "editor/values_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "values/value_table.h"
@@ -19,7 +20,9 @@ void SetupViewer(platform::Console& con, const values::PlayerValues& player,
                  const values::EnemyValues& enemy, const values::LaterValues* later = nullptr);
 
 // Reads the values file of `folder` afresh into a table of its own and shows that table.
-// A missing, unreadable or short file ends the program before anything is drawn.
-void ShowCurrentFiles(platform::Console& con, const platform::Folder& folder);
+// A missing, unreadable or short file ends the program before anything is drawn; in a
+// later version's folder (`later`), a missing one shows the values the game reads now.
+void ShowCurrentFiles(platform::Console& con, const platform::Folder& folder,
+                      const LaterGame* later = nullptr);
 
 }  // namespace editor

@@ -1,10 +1,14 @@
 // The values file pelmora.val, which holds one values record: loaded at start-up, saved
-// together with user.con, reset to the factory texts.
+// together with user.con, reset to the factory texts. In a later game version's folder the
+// file also keeps that version's five values after the record, user.con is written from
+// the game's own USER.CON, and the factory state is the game's own stock.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
+#include "scripts/user_con_template.h"
 #include "values/value_table.h"
 #include "values/values_record.h"
 
@@ -13,11 +17,34 @@ namespace editor {
 inline constexpr std::string_view kValuesFileName = "pelmora.val";
 inline constexpr std::string_view kUserConFileName = "user.con";
 
-// Reads the values file of `folder` into `table`. Every failure ends the program.
-void LoadValues(values::ValueTable& table, const platform::Folder& folder);
-// user.con (complete and in place) first, then the values file.
-void SaveAll(const values::ValueTable& table, const platform::Folder& folder);
-// The factory texts into `table`, then the values file at once.
-void ResetDefaults(values::ValueTable& table, const platform::Folder& folder);
+// A later game version's folder as the editor serves it.
+struct LaterGame {
+  // The USER.CON the game reads there now if it is a later version's, else the GRP's: the
+  // file written is this text with only the editor's values changed.
+  scripts::UserConTemplate user_con;
+  // The game's own stock values (the GRP's USER.CON, else the template's): the factory
+  // state of Reset Default and the values the percentage choices are of.
+  values::ValueTable stock;
+  // What is edited, for the main screen and the window title:
+  // "Atomic Edition scripts (DUKE3D.GRP)".
+  std::string label;
+};
+
+// Reads the values file of `folder` into `table`. Every failure ends the program. With
+// `later`: a folder without a values file starts from the template's values; a file of the
+// record alone (exactly 271 bytes, 1.3d's) takes the game's stock for every value that is
+// the editor's 1.3d factory text and the template's for the five later values; a longer one
+// holds the later values after the record once it is long enough to hold them all.
+void LoadValues(values::ValueTable& table, const platform::Folder& folder,
+                const LaterGame* later = nullptr);
+// user.con (complete and in place) first, then the values file: in a 1.3d folder the record
+// alone, in a later version's folder user.con from its template and the record with the
+// later values after it.
+void SaveAll(const values::ValueTable& table, const platform::Folder& folder,
+             const LaterGame* later = nullptr);
+// The factory texts (in a later version's folder the game's stock) into `table`, then the
+// values file at once.
+void ResetDefaults(values::ValueTable& table, const platform::Folder& folder,
+                   const LaterGame* later = nullptr);
 
 }  // namespace editor

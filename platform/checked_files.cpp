@@ -126,14 +126,19 @@ InputFile InputFile::Open(const Folder& folder, std::string_view name, CheckSite
 }
 
 void InputFile::ReadRecord(std::span<uint8_t> record, CheckSite site) {
+  if (ReadUpTo(record, site) < record.size()) RunTimeError(kReadPastEnd, site);
+}
+
+size_t InputFile::ReadUpTo(std::span<uint8_t> bytes, CheckSite site) {
   size_t done = 0;
-  while (done < record.size()) {
+  while (done < bytes.size()) {
     size_t got = 0;
-    const int number = fs_->Read(handle_, record.data() + done, record.size() - done, &got);
+    const int number = fs_->Read(handle_, bytes.data() + done, bytes.size() - done, &got);
     if (number != 0) RunTimeError(number, site);
-    if (got == 0) RunTimeError(kReadPastEnd, site);
+    if (got == 0) break;
     done += got;
   }
+  return done;
 }
 
 void InputFile::Close(CheckSite site) {
@@ -209,7 +214,11 @@ void OutputFile::WriteLine(std::string_view line, CheckSite site) {
 }
 
 void OutputFile::WriteRecord(std::span<const uint8_t> record, CheckSite site) {
-  buffer_.append(reinterpret_cast<const char*>(record.data()), record.size());
+  WriteBytes(std::string_view(reinterpret_cast<const char*>(record.data()), record.size()), site);
+}
+
+void OutputFile::WriteBytes(std::string_view bytes, CheckSite site) {
+  buffer_.append(bytes);
   if (buffer_.size() >= kFlushThreshold && !in_place_) Flush(site);
 }
 

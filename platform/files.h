@@ -34,6 +34,8 @@ class Folder {
   // The path of the file that `name` means in this folder: FindName's, else `name` in
   // lower case; symbolic links followed to the name finally read or replaced.
   std::string Resolve(std::string_view name) const;
+  // Whether anything stands under `name` in this folder, in any case.
+  bool Exists(std::string_view name) const { return FindName(name).has_value(); }
 
   FileSystem& fs() const { return *fs_; }
   const std::string& path() const { return path_; }
@@ -52,6 +54,8 @@ class InputFile {
                         CheckSite site = CheckSite::Here());
   // Reads exactly record.size() bytes; fewer ends the program with 100.
   void ReadRecord(std::span<uint8_t> record, CheckSite site = CheckSite::Here());
+  // Reads until `bytes` is full or the file ends; returns how many bytes were read.
+  size_t ReadUpTo(std::span<uint8_t> bytes, CheckSite site = CheckSite::Here());
   void Close(CheckSite site = CheckSite::Here());
 
   InputFile(InputFile&& other) noexcept;
@@ -85,6 +89,8 @@ class OutputFile {
   // The line's bytes as they are, then CR LF.
   void WriteLine(std::string_view line, CheckSite site = CheckSite::Here());
   void WriteRecord(std::span<const uint8_t> record, CheckSite site = CheckSite::Here());
+  // The bytes as they are, line ends included (a text written whole).
+  void WriteBytes(std::string_view bytes, CheckSite site = CheckSite::Here());
   void Close(CheckSite site = CheckSite::Here());
 
   OutputFile(OutputFile&& other) noexcept;
