@@ -1,11 +1,13 @@
 // pelmora, the value editor: the real terminal, the current folder, and the editor's run.
 // Answers --help and --version; any other argument is ignored.
-// A folder that holds a later version of the game is refused before anything else
+// A later version's folder that cannot be served is refused before anything else
 // is read or written (exit code 1, nothing touched).
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "editor/main_screen.h"
@@ -22,12 +24,17 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: pelmora [--help | --version]\n"
-    "Edits 57 values of Duke Nukem 3D 1.3d (health, armor, inventory, ammunition,\n"
-    "weapon strengths, blast radii, enemy strengths) through DOS-style menus and, on\n"
+    "Edits the values of Duke Nukem 3D (health, armor, inventory, ammunition, weapon\n"
+    "strengths, blast radii, enemy strengths) through DOS-style menus and, on\n"
     "leaving, writes the game's USER.CON from them and the values file pelmora.val.\n"
-    "Works in the current folder, on a terminal of at least 80 x 25. The folder\n"
+    "Works in the current folder, on a terminal of at least 80 x 25.\n"
+    "In a folder of 1.3d it edits 57 values and writes USER.CON whole; the folder\n"
     "needs a values file: copy the factory one there, from\n"
     "  " PELMORA_FACTORY_VALUES "\n"
+    "In a folder of a later version (the Atomic Edition 1.4 or 1.5, or a port that\n"
+    "runs its DUKE3D.GRP) it starts from the game's own values, offers the expander,\n"
+    "the Protector Drone and the episode-4 boss too, and writes the game's own\n"
+    "USER.CON back with only the values changed.\n"
     "\n"
     "Keys: arrows move, Enter chooses, Esc goes back; PgUp/PgDn turn the pages of\n"
     "the setup viewer; F1 opens the notes of the UDC chart; in a UDC entry type\n"
@@ -37,10 +44,10 @@ constexpr const char* kHelp =
     "the box goes back.\n"
     "\n"
     "Exit codes: 0 after a normal end; a DOS error number after a file failure,\n"
-    "shown as \"Runtime error NNN at XXXX:XXXX.\" (2 when the folder has no\n"
+    "shown as \"Runtime error NNN at XXXX:XXXX.\" (2 when a 1.3d folder has no\n"
     "pelmora.val); 255 after Ctrl+C; 129 and 143 when ended by SIGHUP or SIGTERM;\n"
-    "1 when not started on a terminal, or in a folder of a later game version than\n"
-    "1.3d (its scripts name BOSS4), which is left untouched.\n"
+    "1 when not started on a terminal, or in a later version's folder whose USER.CON\n"
+    "cannot be served (the reason is named), which is left untouched.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
@@ -102,20 +109,27 @@ int main(int argc, char** argv) {
   if (const auto answered = platform::AnswerStandardOption(argc, argv, kHelp, kVersion)) {
     return *answered;
   }
-  if (const auto found = scripts::FindLaterGameVersion(platform::Folder("."))) {
-    std::fputs(scripts::LaterGameVersionRefusal("pelmora", *found).c_str(), stderr);
-    return scripts::kLaterGameVersionExitCode;
-  }
   const platform::Folder folder(".");
+  // A later game version's folder is served from its own USER.CON, or refused before
+  // anything is drawn or touched when it cannot be.
+  std::optional<editor::LaterGame> later;
+  if (const std::optional<scripts::LaterGameFolder> game = scripts::LookAtGameFolder(folder)) {
+    std::variant<scripts::LaterUserCon, std::string> served = scripts::ServeLaterUserCon(*game);
+    if (const std::string* reason = std::get_if<std::string>(&served)) {
+      std::fputs(scripts::FolderRefusal("pelmora", *reason).c_str(), stderr);
+      return scripts::kRefusedFolderExitCode;
+    }
+    later.emplace(std::get<scripts::LaterUserCon>(std::move(served)));
+  }
   const auto terminal = platform::Terminal::Open();
   static std::string values_file = folder.Resolve(editor::kValuesFileName);
-  if (KindOf(values_file) == platform::FileKind::kMissing) {
+  if (!later && KindOf(values_file) == platform::FileKind::kMissing) {
     // Loading will end the program with error 2; the hint follows the report at exit.
     missing_values_file = &values_file;
     std::atexit(HintAtFactoryValues);
   }
   platform::Console con(*terminal);
-  const int exit_code = editor::RunEditor(con, folder);
+  const int exit_code = editor::RunEditor(con, folder, later ? &*later : nullptr);
   missing_values_file = nullptr;
   return exit_code;
 }

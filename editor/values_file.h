@@ -4,11 +4,10 @@
 // the game's own USER.CON, and the factory state is the game's own stock.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "platform/files.h"
-#include "scripts/user_con_template.h"
+#include "scripts/game_version.h"
 #include "values/value_table.h"
 #include "values/values_record.h"
 
@@ -17,18 +16,11 @@ namespace editor {
 inline constexpr std::string_view kValuesFileName = "pelmora.val";
 inline constexpr std::string_view kUserConFileName = "user.con";
 
-// A later game version's folder as the editor serves it.
-struct LaterGame {
-  // The USER.CON the game reads there now if it is a later version's, else the GRP's: the
-  // file written is this text with only the editor's values changed.
-  scripts::UserConTemplate user_con;
-  // The game's own stock values (the GRP's USER.CON, else the template's): the factory
-  // state of Reset Default and the values the percentage choices are of.
-  values::ValueTable stock;
-  // What is edited, for the main screen and the window title:
-  // "Atomic Edition scripts (DUKE3D.GRP)".
-  std::string label;
-};
+// A later game version's folder as the editor serves it: the USER.CON the file written is
+// made from (the template: only the editor's values change), the game's own stock values
+// (the factory state of Reset Default and what the percentage choices are of), and which
+// scripts are edited, for the main screen and the window title.
+using LaterGame = scripts::LaterUserCon;
 
 // Reads the values file of `folder` into `table`. Every failure ends the program. With
 // `later`: a folder without a values file starts from the template's values; a file of the

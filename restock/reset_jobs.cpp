@@ -2,6 +2,11 @@
 
 #include "restock/reset_jobs.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "scripts/stock_texts.h"
 #include "scripts/user_con.h"
 
@@ -87,18 +92,47 @@ void WriteStockFile(const platform::Folder& folder, const ResetJob& job,
   step();
 }
 
-void RunResetDialogue(Console& console, const platform::Folder& folder) {
-  for (const ResetJob& job : kJobs) {
+void WriteGameScript(const platform::Folder& folder, const ResetJob& job, std::string_view text,
+                     std::string_view name, const std::function<void()>& step) {
+  step();
+  const std::optional<std::string> standing = folder.FindName(name);
+  OutputFile file = OutputFile::Create(folder, standing ? *standing : std::string(name));
+  step();
+  // Piece k ends at the first line end from k / pieces of the text on; the last at its end.
+  const auto pieces = static_cast<size_t>(job.pieces);
+  size_t at = 0;
+  for (size_t piece = 1; piece <= pieces; ++piece) {
+    size_t end = text.size();
+    if (piece < pieces) {
+      const size_t line_end = text.find('\n', std::max(at, text.size() * piece / pieces));
+      if (line_end != std::string_view::npos) end = line_end + 1;
+    }
+    file.WriteBytes(text.substr(at, end - at));
+    at = end;
+    step();
+  }
+  file.Close();
+  step();
+}
+
+void RunResetDialogue(Console& console, const platform::Folder& folder, const GameScripts* game) {
+  for (size_t i = 0; i < kJobs.size(); ++i) {
+    const ResetJob& job = kJobs[i];
     console.Write(job.question);
     const char answer = ReadAnswer(console, job);
     console.NewLine();
     if (answer == 'Y') {
       console.Write(job.label);
       // Each dot is shown at once, so the user sees the file being written.
-      WriteStockFile(folder, job, [&console] {
+      const auto dot = [&console] {
         console.Write('.');
         console.Flush();
-      });
+      };
+      if (game != nullptr) {
+        WriteGameScript(folder, job, game->texts[i], game->names[i], dot);
+      } else {
+        WriteStockFile(folder, job, dot);
+      }
       console.Write(kDone);
     } else {
       console.Write(job.refusal);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -44,9 +45,24 @@ char ReadAnswer(platform::Console& console, const ResetJob& job);
 void WriteStockFile(const platform::Folder& folder, const ResetJob& job,
                     const std::function<void()>& step);
 
+// A later game version's own stock scripts, in the jobs' order: each the GRP's entry, byte
+// for byte, and the GRP's name for it.
+struct GameScripts {
+  std::array<std::string, 3> texts;
+  std::array<std::string, 3> names;
+};
+
+// The same for a later version: `text` written byte for byte under the name that stands in
+// `folder` in any case, else `name`, in as many pieces as the job has (each ending at a line
+// end where the text has one), so that the progress shows as for 1.3d.
+void WriteGameScript(const platform::Folder& folder, const ResetJob& job, std::string_view text,
+                     std::string_view name, const std::function<void()>& step);
+
 // The whole dialogue on `console`: for each job its question, the answer, then the work
 // with a dot per step and " Done.", or the refusal; an empty row between jobs. Ends with
-// the cursor at column 1 of the row under the last result.
-void RunResetDialogue(platform::Console& console, const platform::Folder& folder);
+// the cursor at column 1 of the row under the last result. With `game` (a later version's
+// folder), each yes writes that game's own script instead of 1.3d's.
+void RunResetDialogue(platform::Console& console, const platform::Folder& folder,
+                      const GameScripts* game = nullptr);
 
 }  // namespace restock

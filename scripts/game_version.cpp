@@ -1,7 +1,7 @@
 #include "scripts/game_version.h"
 
 #include <array>
-#include <exception>
+#include <utility>
 
 #include "platform/paths.h"
 #include "scripts/grp_file.h"
@@ -10,58 +10,40 @@ namespace scripts {
 namespace {
 
 constexpr std::string_view kMarker = "BOSS4";
-constexpr std::array<std::string_view, 3> kScriptNames = {"USER.CON", "GAME.CON", "DEFS.CON"};
-constexpr std::string_view kGrpName = "DUKE3D.GRP";
 
 bool IsWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Whether the loose script at `path` names BOSS4; std::nullopt when it does not stand
-// there as a regular file that can be read (then the game reads the GRP's copy).
-std::optional<bool> LooseScriptNamesBoss4(platform::FileSystem& fs, const std::string& path) {
+// A loose script as the look meets it.
+struct LooseScript {
+  // There as a regular file that can be opened, no larger than any game script: the game
+  // reads it, and the GRP's copy does not count.
+  bool stands = false;
+  // Its text, when it could be read to its end (a read error leaves a damaged file that
+  // marks nothing).
+  std::optional<std::string> text;
+};
+
+LooseScript ReadLooseScript(platform::FileSystem& fs, const std::string& path) {
   std::optional<platform::FileReader> in = platform::FileReader::Open(fs, path);
-  if (!in) return std::nullopt;
-  Boss4Search search;
-  while (!search.found()) {
+  if (!in || in->size() > kMaxScriptBytes) return {};
+  std::string text;
+  text.reserve(static_cast<std::size_t>(in->size()));
+  for (;;) {
     const std::optional<std::string_view> piece = in->Next();
-    if (!piece) return false;  // read as far as it could be: no sign of a later version
-    if (piece->empty()) break;
-    search.Feed(*piece);
+    if (!piece) return {true, std::nullopt};
+    if (piece->empty()) return {true, std::move(text)};
+    // Grown since it was opened: no game script is this large.
+    if (text.size() + piece->size() > kMaxScriptBytes) return {true, std::nullopt};
+    text.append(*piece);
   }
-  return search.found();
 }
 
-std::optional<std::string> Look(const platform::Folder& folder) {
-  platform::FileSystem& fs = folder.fs();
-  bool grp_looked_for = false;  // at the first script that does not stand loose
-  std::optional<GrpFile> grp;
-  std::string grp_name;
-  for (const std::string_view name : kScriptNames) {
-    if (const std::optional<std::string> loose = folder.FindName(name)) {
-      const std::string path = platform::JoinPath(folder.path(), *loose);
-      if (const std::optional<bool> names = LooseScriptNamesBoss4(fs, path)) {
-        if (*names) return *loose;
-        continue;
-      }
-    }
-    if (!grp_looked_for) {
-      grp_looked_for = true;
-      if (const std::optional<std::string> found = folder.FindName(kGrpName)) {
-        grp = GrpFile::Open(fs, platform::JoinPath(folder.path(), *found));
-        grp_name = *found;
-      }
-    }
-    const GrpEntry* entry = grp ? grp->Find(name) : nullptr;
-    if (entry == nullptr) continue;
-    Boss4Search search;
-    const bool read = grp->ReadEntry(*entry, [&search](std::string_view piece) {
-      search.Feed(piece);
-      return !search.found();
-    });
-    if (read && search.found()) return entry->name + " inside " + grp_name;
-  }
-  return std::nullopt;
+bool NamesBoss4(std::string_view text) {
+  Boss4Search search;
+  search.Feed(text);
+  return search.found();
 }
 
 }  // namespace
@@ -134,22 +116,111 @@ void Boss4Search::FeedCode(char c) {
   after_word_character_ = IsWordCharacter(c);
 }
 
-std::optional<std::string> FindLaterGameVersion(const platform::Folder& folder) {
-  try {
-    return Look(folder);
-  } catch (const std::exception&) {
-    return std::nullopt;  // what cannot be looked at marks nothing
+std::optional<LaterGameFolder> LookAtGameFolder(const platform::Folder& folder) {
+  platform::FileSystem& fs = folder.fs();
+  LaterGameFolder game;
+  bool grp_looked_for = false;
+  auto look_for_grp = [&] {
+    if (grp_looked_for) return;
+    grp_looked_for = true;
+    if (const std::optional<std::string> found = folder.FindName(kGrpName)) {
+      game.grp = GrpFile::Open(fs, platform::JoinPath(folder.path(), *found), kScriptNames);
+      if (game.grp) game.grp_name = *found;
+    }
+  };
+  bool later = false;
+  auto mark = [&](std::string what) {
+    if (!later) game.found = std::move(what);
+    later = true;
+  };
+  for (const std::string_view name : kScriptNames) {
+    if (const std::optional<std::string> loose = folder.FindName(name)) {
+      LooseScript script = ReadLooseScript(fs, platform::JoinPath(folder.path(), *loose));
+      if (script.stands) {
+        if (script.text && NamesBoss4(*script.text)) {
+          mark(*loose);
+          if (name == kScriptNames[0]) {
+            game.loose_user_con_name = *loose;
+            game.loose_user_con = std::move(script.text);
+          }
+        }
+        continue;
+      }
+    }
+    look_for_grp();
+    const GrpEntry* entry = game.grp ? game.grp->Find(name) : nullptr;
+    if (entry == nullptr || entry->size > kMaxScriptBytes) continue;
+    Boss4Search search;
+    const bool read = game.grp->ReadEntry(*entry, [&search](std::string_view piece) {
+      search.Feed(piece);
+      return !search.found();
+    });
+    if (read && search.found()) mark(entry->name + " inside " + game.grp_name);
   }
+  if (!later) return std::nullopt;
+  // Where every script stands loose, the GRP still holds the game's stock.
+  look_for_grp();
+  return game;
 }
 
-std::string LaterGameVersionRefusal(std::string_view program, std::string_view found) {
+std::optional<std::string> ReadGrpScript(const LaterGameFolder& game, std::string_view name) {
+  const GrpEntry* entry = game.grp ? game.grp->Find(name) : nullptr;
+  if (entry == nullptr || entry->size > kMaxScriptBytes) return std::nullopt;
+  std::string text;
+  text.reserve(entry->size);
+  if (!game.grp->ReadEntry(*entry, [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+      })) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::variant<LaterUserCon, std::string> ServeLaterUserCon(const LaterGameFolder& game) {
+  const std::string grp_name = game.grp ? game.grp_name : std::string(kGrpName);
+  std::optional<std::string> grp_user_con = ReadGrpScript(game, kScriptNames[0]);
+  if (grp_user_con && !NamesBoss4(*grp_user_con)) grp_user_con.reset();
+  // The template: the game's loose USER.CON where it is a later version's, else the GRP's.
+  const std::string* text = nullptr;
+  std::string file, where;
+  if (game.loose_user_con) {
+    text = &*game.loose_user_con;
+    file = where = game.loose_user_con_name;
+  } else if (grp_user_con) {
+    text = &*grp_user_con;
+    file = "USER.CON inside " + grp_name;
+    where = grp_name;
+  } else {
+    return "this folder holds a later version of the game than 1.3d (" + game.found +
+           " names BOSS4), but no USER.CON of that version: neither a loose one nor one "
+           "inside " + grp_name;
+  }
+  std::variant<UserConTemplate, TemplateRefusal> read = UserConTemplate::Read(*text);
+  if (const TemplateRefusal* refusal = std::get_if<TemplateRefusal>(&read)) {
+    return "cannot edit the game's values here: " + refusal->Message(file);
+  }
+  LaterUserCon served{std::get<UserConTemplate>(std::move(read)), {}, {}};
+  served.stock = served.user_con.values();
+  if (grp_user_con && text != &*grp_user_con) {
+    std::variant<UserConTemplate, TemplateRefusal> stock = UserConTemplate::Read(*grp_user_con);
+    if (const UserConTemplate* own = std::get_if<UserConTemplate>(&stock)) {
+      served.stock = own->values();
+    }
+  }
+  served.label = "Atomic Edition scripts (" + where + ")";
+  return served;
+}
+
+std::string FolderRefusal(std::string_view program, std::string_view reason) {
   const std::string name(program);
-  return name + ": not writing here: " + std::string(found) +
-         " belongs to a later version of the game than 1.3d (it names BOSS4, the episode-4 "
-         "boss).\n" +
-         name +
-         " writes the scripts of 1.3d, and they would stop this game from starting. "
-         "Nothing was changed.\n";
+  return name + ": " + std::string(reason) + "\n" + name + ": nothing was changed.\n";
+}
+
+std::optional<std::string> FindLaterGameVersion(const platform::Folder& folder) {
+  std::optional<LaterGameFolder> game = LookAtGameFolder(folder);
+  if (!game) return std::nullopt;
+  return std::move(game->found);
 }
 
 }  // namespace scripts

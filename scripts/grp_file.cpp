@@ -22,7 +22,8 @@ std::uint32_t LittleEndian32(const char* bytes) {
 
 }  // namespace
 
-std::optional<GrpFile> GrpFile::Open(platform::FileSystem& fs, const std::string& path) {
+std::optional<GrpFile> GrpFile::Open(platform::FileSystem& fs, const std::string& path,
+                                     std::span<const std::string_view> wanted) {
   std::optional<platform::FileReader> in = platform::FileReader::Open(fs, path);
   if (!in) return std::nullopt;
   const std::uint64_t file_size = in->size();
@@ -31,11 +32,12 @@ std::optional<GrpFile> GrpFile::Open(platform::FileSystem& fs, const std::string
   if (!in->Read(header.data(), header.size())) return std::nullopt;
   if (std::string_view(header.data(), kSignature.size()) != kSignature) return std::nullopt;
   const std::uint64_t count = LittleEndian32(header.data() + kSignature.size());
+  if (count > kMaxEntries) return std::nullopt;
   std::uint64_t offset = kHeaderBytes + count * kEntryBytes;
   if (offset > file_size) return std::nullopt;
 
+  // Nothing is reserved by the count the file claims: entries are kept as they are met.
   std::vector<GrpEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t i = 0; i < count; ++i) {
     std::array<char, kEntryBytes> raw;
     if (!in->Read(raw.data(), raw.size())) return std::nullopt;
@@ -43,7 +45,10 @@ std::optional<GrpFile> GrpFile::Open(platform::FileSystem& fs, const std::string
     name.erase(std::min(name.find('\0'), name.size()));
     const std::uint32_t size = LittleEndian32(raw.data() + kNameBytes);
     if (offset + size > file_size) return std::nullopt;
-    entries.push_back(GrpEntry{std::move(name), offset, size});
+    const bool kept = wanted.empty() || std::any_of(wanted.begin(), wanted.end(), [&](auto w) {
+      return platform::SameNameIgnoringCase(name, w);
+    });
+    if (kept) entries.push_back(GrpEntry{std::move(name), offset, size});
     offset += size;
   }
   return GrpFile(fs, path, std::move(entries));

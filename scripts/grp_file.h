@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,17 @@ struct GrpEntry {
 
 class GrpFile {
  public:
-  // The directory of the GRP file at `path`, read through `fs`. std::nullopt when it is not
-  // a regular file (a FIFO or device is never opened), cannot be read, or is damaged: a
-  // wrong signature, a directory or any entry's data running past the end of the file.
-  static std::optional<GrpFile> Open(platform::FileSystem& fs, const std::string& path);
+  // The directory of the GRP file at `path`, read through `fs` as a stream: with `wanted`,
+  // only the entries of those names (any case) are kept, else every entry. std::nullopt when
+  // it is not a regular file (a FIFO or device is never opened), cannot be read, or is
+  // damaged: a wrong signature, more entries than any game's resource file holds
+  // (kMaxEntries), a directory or any entry's data running past the end of the file.
+  // Time and memory stay bounded whatever the file claims.
+  static std::optional<GrpFile> Open(platform::FileSystem& fs, const std::string& path,
+                                     std::span<const std::string_view> wanted = {});
+
+  // More entries than this, and the file is taken as damaged.
+  static constexpr std::uint64_t kMaxEntries = 65536;
 
   const std::vector<GrpEntry>& entries() const { return entries_; }
 
