@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "term/code_queue.h"
 #include "term/cp437.h"
 #include "term/key_record.h"
 #include "term/mouse_record.h"
@@ -92,7 +93,7 @@ struct Terminal::WindowsConsole {
   bool notice = false;
   int notice_rows = 0;
 
-  term::ConsoleCodeQueue codes;  // keys and mouse events read, not yet delivered
+  term::CodeQueue codes;  // keys and mouse events read, not yet delivered
   uint32_t mouse_held = 0;  // the mouse buttons held, as the last mouse event told
 
   bool TooSmall() const { return columns < term::kScreenWidth || rows < term::kScreenHeight; }
