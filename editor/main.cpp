@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     return scripts::kLaterGameVersionExitCode;
   }
   const platform::Folder folder(".");
-  const auto terminal = platform::Terminal::Open();
+  const auto terminal = platform::OpenTerminal();
   static std::string values_file = folder.Resolve(editor::kValuesFileName);
   std::error_code error;
   if (!std::filesystem::exists(values_file, error)) {
