@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
     later.emplace(std::get<scripts::LaterUserCon>(std::move(served)));
   }
-  const auto terminal = platform::Terminal::Open();
+  const auto terminal = platform::OpenTerminal();
   static std::string values_file = folder.Resolve(editor::kValuesFileName);
   if (!later && KindOf(values_file) == platform::FileKind::kMissing) {
     // Loading will end the program with error 2; the hint follows the report at exit.

@@ -17,7 +17,7 @@
 
 #include "editor/values_file.h"
 #include "platform/files.h"
-#include "platform/program_end.h"
+#include "platform/program_end_capture.h"
 
 namespace {
 

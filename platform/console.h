@@ -13,8 +13,8 @@
 
 namespace platform {
 
-// What shows the screen and delivers keys. Implemented by the Terminal and by the
-// scripted console of the tests.
+// What shows the screen and delivers keys. Implemented by each system's terminal (see
+// OpenTerminal in terminal.h) and by the scripted console of the tests.
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;

@@ -2,14 +2,15 @@
 
 #include "platform/program_end.h"
 
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/program_end_capture.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -76,31 +77,6 @@ void SetEndHook(EndHook hook) { State().hook = std::move(hook); }
 
 namespace {
 
-// Holds every signal off while alive: the pending list is never seen half changed.
-#ifdef _WIN32
-// Windows has no signals to hold: its console's control handler runs on a thread of its
-// own and only sets the break flag.
-class SignalsHeld {
- public:
-  SignalsHeld() {}  // (user-provided: a held scope is no unused variable)
-};
-#else
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &saved_);
-  }
-  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t saved_;
-};
-#endif
-
 // Runs everything an end does before the process goes: pending files removed, the end
 // hook run; while tests capture the end, throws ProgramEnded{exit_code}.
 void FinishEnd(int exit_code) {
@@ -151,7 +127,7 @@ void UnregisterPendingFile(const std::string& path) {
 
 void RemovePendingFilesNow() noexcept {
   // Only reads: the list changes with signals held off, so it is whole here.
-  for (const std::string& path : State().pending) ::unlink(path.c_str());
+  for (const std::string& path : State().pending) RemoveFileNow(path.c_str());
 }
 
 void EndProgram(int exit_code) {
@@ -163,23 +139,7 @@ void EndProgram(int exit_code) {
 void EndProgramBySignal(int signal_number) {
   FinishEnd(128 + signal_number);
   std::fflush(stdout);
-#ifndef _WIN32
-  // No exit handlers run, as when the signal itself ends a process: after a hang-up they
-  // could meet a terminal that is gone (a leak checker at exit even waits for ever on a
-  // process group that the hang-up continues).
-  if (signal_number == SIGTERM || signal_number == SIGHUP) ::_exit(128 + signal_number);
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal_number, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal_number);
-#endif
-  // A signal whose default is not to end the program: end as a shell reports the signal.
-  ::_exit(128 + signal_number);
+  EndAsSignal(signal_number);
 }
 
 void ReportAndEnd(std::string_view report, int exit_code) {

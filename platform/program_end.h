@@ -30,16 +30,10 @@ std::string FormatRunTimeError(int number, CheckSite site);
 using ReportWriter = std::function<void(std::string_view line)>;
 void SetReportWriter(ReportWriter writer);
 
-// Runs just before the process exits (restore the terminal). Tests install one that
-// throws ProgramEnded, so that an ending program can be observed without exiting.
+// Runs just before the process exits (the terminal installs one that restores it). A hook
+// that throws is put back for the next end.
 using EndHook = std::function<void(int exit_code)>;
 void SetEndHook(EndHook hook);
-
-// Thrown by the end hook that tests install.
-struct ProgramEnded {
-  int exit_code;
-  std::string report;  // the report line shown before the end, if any
-};
 
 // Temporary files that must vanish if the program ends before they are committed.
 // Signals are held off while the list changes, so that a signal handler may walk it.
@@ -55,8 +49,7 @@ void RemovePendingFilesNow() noexcept;
 // The same, but no exit handlers run and the program ends as `signal_number` ends it by
 // default (the status its parent sees is that of the signal; a core dump where the signal
 // makes one), except SIGTERM and SIGHUP, which end with 128 + their number as exit code,
-// as they always did. While tests capture the end, ProgramEnded carries 128 + the
-// signal's number.
+// as they always did.
 [[noreturn]] void EndProgramBySignal(int signal_number);
 
 // Shows `report` through the report writer, then EndProgram(exit_code).
@@ -70,15 +63,5 @@ void RemovePendingFilesNow() noexcept;
 void RequestBreak() noexcept;  // async-signal-safe
 bool BreakRequested() noexcept;
 void ClearBreak() noexcept;
-
-// Test helper: while alive, EndProgram throws ProgramEnded instead of exiting, and the
-// report is captured instead of printed.
-class ScopedEndCapture {
- public:
-  ScopedEndCapture();
-  ~ScopedEndCapture();
-  ScopedEndCapture(const ScopedEndCapture&) = delete;
-  ScopedEndCapture& operator=(const ScopedEndCapture&) = delete;
-};
 
 }  // namespace platform

@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     }
   }
   // No colours are set: everything shows in the terminal's own colours.
-  platform::Terminal::Options options;
+  platform::TerminalOptions options;
   options.default_colors = true;
-  const auto terminal = platform::Terminal::Open(options);
+  const auto terminal = platform::OpenTerminal(options);
   platform::Console console(*terminal);
 
   console.ClearWindow();

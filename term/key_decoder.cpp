@@ -138,8 +138,8 @@ constexpr size_t kMaxParameterBytes = 16;
 
 void KeyDecoder::EmitExtended(uint8_t scan) {
   if (scan == 0) return;  // a combination DOS had no code for
-  codes_.push_back(0);
-  codes_.push_back(scan);
+  codes_.Add(0);
+  codes_.Add(scan);
 }
 
 bool KeyDecoder::InSequence() const {
@@ -433,8 +433,7 @@ void KeyDecoder::PushMouse(int bits, int column, int row, bool press) {
       event.action = press ? MouseEvent::Action::kPress : MouseEvent::Action::kRelease;
     }
   }
-  mouse_events_.push_back(event);
-  EmitExtended(kMouseScanCode);
+  codes_.AddMouse(event);
 }
 
 // The keyboard protocol's report of a key: its Unicode code (the key without Shift) and
@@ -587,21 +586,6 @@ int KeyDecoder::SettlesAfterMs() const {
   if (state_ == State::kGround) return -1;
   if (state_ == State::kEsc || state_ == State::kEscEsc) return kEscTimeoutMs;
   return std::max(kEscTimeoutMs, kSequenceLimitMs - sequence_ms_);
-}
-
-uint8_t KeyDecoder::NextCode() {
-  const uint8_t code = codes_.front();
-  codes_.pop_front();
-  if (next_is_scan_) {
-    next_is_scan_ = false;
-    if (code == kMouseScanCode && !mouse_events_.empty()) {
-      last_mouse_ = mouse_events_.front();
-      mouse_events_.pop_front();
-    }
-  } else {
-    next_is_scan_ = code == 0;
-  }
-  return code;
 }
 
 bool KeyDecoder::TakeSuspend() {

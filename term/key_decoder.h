@@ -14,9 +14,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
+#include "term/code_queue.h"
 #include "term/mouse_event.h"
 
 namespace term {
@@ -42,10 +42,10 @@ class KeyDecoder {
   // -1 when nothing waits.
   int SettlesAfterMs() const;
 
-  bool HasCode() const { return !codes_.empty(); }
-  uint8_t NextCode();  // Pre: HasCode()
+  bool HasCode() const { return !codes_.Empty(); }
+  uint8_t NextCode() { return codes_.Take(); }  // Pre: HasCode()
   // The mouse event that the last 0, kMouseScanCode taken by NextCode stands for.
-  const MouseEvent& LastMouseEvent() const { return last_mouse_; }
+  const MouseEvent& LastMouseEvent() const { return codes_.LastMouseEvent(); }
 
   // True once a Ctrl+C byte has been seen (cleared by reading it).
   bool TakeBreak();
@@ -83,13 +83,10 @@ class KeyDecoder {
   void StartSequence(State state, bool alt);
   // A pending sequence given up: a bare ESC [ or ESC O becomes Alt+[ or Alt+O.
   void DropSequence();
-  void Emit(uint8_t code) { codes_.push_back(code); }
+  void Emit(uint8_t code) { codes_.Add(code); }
   void EmitExtended(uint8_t scan);
 
-  std::deque<uint8_t> codes_;
-  std::deque<MouseEvent> mouse_events_;  // one for each 0, kMouseScanCode in codes_
-  MouseEvent last_mouse_;
-  bool next_is_scan_ = false;  // NextCode's next code is the second of an extended key
+  CodeQueue codes_;  // decoded, not yet taken; each mouse event on its pair's scan code
   std::string pending_;  // parameter bytes of a CSI or SS3 sequence
   bool break_ = false;
   bool suspend_ = false;

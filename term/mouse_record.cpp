@@ -73,20 +73,4 @@ MouseRecordEvents MouseEventsForRecord(const ConsoleMouseEvent& record, uint32_t
   return result;
 }
 
-void ConsoleCodeQueue::AddCodes(const std::vector<uint8_t>& codes) {
-  for (const uint8_t code : codes) codes_.push_back({code, std::nullopt});
-}
-
-void ConsoleCodeQueue::AddMouse(const MouseEvent& event) {
-  codes_.push_back({0, std::nullopt});
-  codes_.push_back({kMouseScanCode, event});
-}
-
-uint8_t ConsoleCodeQueue::Take() {
-  const Code next = codes_.front();
-  codes_.pop_front();
-  if (next.mouse) last_mouse_ = *next.mouse;
-  return next.code;
-}
-
 }  // namespace term

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <optional>
 #include <vector>
 
 #include "term/mouse_event.h"
@@ -53,26 +51,5 @@ struct MouseRecordEvents {
 // counted from 1.
 MouseRecordEvents MouseEventsForRecord(const ConsoleMouseEvent& record, uint32_t held,
                                        int window_left, int window_top);
-
-// The codes read from the console and not yet delivered, each mouse event among them as
-// 0, kMouseScanCode. LastMouseEvent is the event of the last such pair taken; a plain code
-// that happens to be 0 or 255 carries none.
-class ConsoleCodeQueue {
- public:
-  void AddCodes(const std::vector<uint8_t>& codes);
-  void AddMouse(const MouseEvent& event);
-  bool Empty() const { return codes_.empty(); }
-  // REQUIRES: !Empty().
-  uint8_t Take();
-  const MouseEvent& LastMouseEvent() const { return last_mouse_; }
-
- private:
-  struct Code {
-    uint8_t code;
-    std::optional<MouseEvent> mouse;  // on the scan code of a mouse pair: its event
-  };
-  std::deque<Code> codes_;
-  MouseEvent last_mouse_;
-};
 
 }  // namespace term

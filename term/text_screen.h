@@ -1,6 +1,6 @@
 // The 80 x 25 colour text screen as DOS video memory and its BIOS/CRT calls gave it:
 // cells of a code page 437 byte and a colour attribute, a current window, current colours
-// and a cursor. Pure logic, no I/O; the Terminal shows it, tests read it.
+// and a cursor. Pure logic, no I/O; the terminal shows it, tests read it.
 #pragma once
 
 #include <array>

@@ -43,11 +43,11 @@ void DrawMenuBox(platform::Console& con) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Terminal::Options options;
+  platform::TerminalOptions options;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--default-colors") options.default_colors = true;
   }
-  auto terminal = platform::Terminal::Open(options);
+  auto terminal = platform::OpenTerminal(options);
   platform::Console con(*terminal);
 
   DrawMainScreen(con);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/program_end.h"
+#include "platform/program_end_capture.h"
 
 namespace testing_support {
 

@@ -16,7 +16,7 @@
 #include "gtest/gtest.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/program_end.h"
+#include "platform/program_end_capture.h"
 #include "term/text_screen.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_folder.h"

@@ -27,7 +27,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/files.h"
-#include "platform/program_end.h"
+#include "platform/program_end_capture.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/temp_folder.h"

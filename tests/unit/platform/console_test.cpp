@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/program_end.h"
+#include "platform/program_end_capture.h"
 #include "tests/support/scripted_console.h"
 
 namespace platform {

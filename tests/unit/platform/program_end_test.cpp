@@ -1,6 +1,6 @@
 // The run-time error report and the ways a program ends.
 
-#include "platform/program_end.h"
+#include "platform/program_end_capture.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -1,5 +1,5 @@
-// The colour depth chosen from the terminal's names, and a real fault on a pseudo-terminal.
-// (The Terminal itself runs end to end in tmux: tests/e2e/test_terminal.py.)
+// A real fault on a pseudo-terminal. (The terminal itself runs end to end in tmux:
+// tests/e2e/test_terminal.py.)
 
 #include "platform/terminal.h"
 
@@ -24,28 +24,6 @@
 
 namespace platform {
 namespace {
-
-TEST(ColorDepthForTest, SixteenColoursOnlyWhereTheTerminalIsKnownToHaveThem) {
-  constexpr auto k16 = term::ColorDepth::kSixteen;
-  constexpr auto k8 = term::ColorDepth::kEight;
-  const struct {
-    const char* term;
-    const char* colorterm;
-    term::ColorDepth expected;
-  } cases[] = {
-      {"xterm", "", k16},          {"xterm-256color", "", k16}, {"screen", "", k16},
-      {"tmux-256color", "", k16},  {"rxvt-unicode", "", k16},   {"alacritty", "", k16},
-      {"xterm-kitty", "", k16},    {"foot", "", k16},           {"st-256color", "", k16},
-      {"vt100", "truecolor", k16},  // COLORTERM says more than TERM
-      {"linux", "", k8},  // bold is bright there, exactly as on DOS
-      {"vt100", "", k8},           {"ansi", "", k8},            {"dumb", "", k8},
-      {"", "", k8},                {"sun", "", k8},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ColorDepthFor(c.term, c.colorterm), c.expected)
-        << "TERM=" << c.term << " COLORTERM=" << c.colorterm;
-  }
-}
 
 // A real fault (not a signal sent from outside) in the middle of a save: the pending
 // temporary file goes and the terminal gets its settings back from the fault's handler,
@@ -77,7 +55,7 @@ TEST(TerminalFaultTest, RealFaultRestoresTheTerminalAndRemovesThePendingFile) {
     ::dup2(tty, STDOUT_FILENO);
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
-    const auto terminal = Terminal::Open();
+    const auto terminal = OpenTerminal();
     terminal->Present(term::TextScreen());  // raw mode entered
     termios raw{};
     ::tcgetattr(STDIN_FILENO, &raw);

@@ -14,7 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/program_end.h"
+#include "platform/program_end_capture.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_folder.h"

@@ -1,4 +1,7 @@
-// The Terminal: raw mode, signals, the renderer's bytes out and the key decoder's codes in.
+// The terminal on a POSIX system: raw mode entered lazily and restored on every way out,
+// the TextScreen shown by sending only the cells that changed (ECMA-48/xterm sequences, code
+// page 437 as UTF-8), keys through the KeyDecoder, and the signals that break, suspend,
+// resize or end the program.
 
 #include "platform/terminal.h"
 
@@ -6,24 +9,33 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 
+#include "platform/console.h"
 #include "platform/program_end.h"
+#include "term/key_decoder.h"
+#include "term/renderer.h"
+#include "term/terminal_family.h"
 #include "term/terminal_modes.h"
+#include "term/text_screen.h"
 
 namespace platform {
 namespace {
 
-// Set by the signal handlers, acted on by the Terminal at its next Present or key read.
+// Set by the signal handlers, acted on by the terminal at its next Present or key read.
 volatile std::sig_atomic_t ending_signal = 0;
 volatile std::sig_atomic_t stop_requested = 0;
 volatile std::sig_atomic_t continued = 0;
@@ -62,7 +74,7 @@ void OnSignal(int signal_number) {
   errno = saved_errno;
 }
 
-// What each watched signal did before the Terminal took it, given back at the end.
+// What each watched signal did before the terminal took it, given back at the end.
 struct sigaction previous_actions[std::size(kWatchedSignals)];
 
 void Handle(int signal_number, void (*handler)(int)) {
@@ -201,10 +213,6 @@ void GiveBackEndingSignals() {
   }
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 const char* ProgramName() {
 #if defined(__APPLE__) || defined(__FreeBSD__)
   const char* name = ::getprogname();
@@ -219,41 +227,82 @@ std::string GetEnv(const char* name) {
   return value != nullptr ? value : "";
 }
 
-}  // namespace
+// The controlling terminal, raw while the program draws on it (see OpenTerminal).
+class PosixTerminal final : public ConsoleDevice {
+ public:
+  // Arms the break key (SIGINT sets the break flag) and watches SIGTERM, SIGHUP, SIGTSTP,
+  // SIGCONT and SIGWINCH, and every other signal that ends a process by default (see
+  // ReadKeyCode); SIGPIPE is ignored. Installs an end hook that restores the terminal.
+  explicit PosixTerminal(const TerminalOptions& options);
+  // Restores the terminal (see Restore) and gives back the signals and the end hook.
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-bool XtermFamily(std::string_view term, std::string_view colorterm) {
-  if (!colorterm.empty()) return true;
-  for (std::string_view mark : {"256color", "direct", "16color", "truecolor"}) {
-    if (term.find(mark) != std::string_view::npos) return true;
-  }
-  for (std::string_view family :
-       {"xterm", "screen", "tmux", "rxvt", "kitty", "alacritty", "foot", "vte", "gnome",
-        "konsole", "wezterm", "ghostty", "iterm", "contour", "ms-terminal", "st-", "putty"}) {
-    if (StartsWith(term, family)) return true;
-  }
-  return term == "st";
-}
+  // Shows `screen` in one write, entering raw mode first if need be. On a terminal
+  // smaller than 80 x 25 a notice of the sizes is shown instead, until it is resized.
+  void Present(const term::TextScreen& screen) override;
+  // Waits for the next key code. Keys wait while the terminal is too small. Returns 0 at
+  // once when a break is pending (Ctrl+C): the console acts on it (CheckBreak) right after
+  // the read, before using the code. SIGTERM and SIGHUP end the program here (and in
+  // Present) with 128 + the signal's number; every other ending signal (SIGQUIT, SIGUSR1,
+  // SIGALRM, real-time signals, ...) ends it here as that signal does, after the same
+  // restore and cleanup; a fault (SIGSEGV, SIGABRT, ...) cannot wait and restores the
+  // terminal settings at once from its handler. Ctrl+Z suspends with the terminal restored,
+  // and a continue enters raw mode again and repaints everything (after a stop from
+  // outside, the mouse mode and the title are given again too); a resize repaints.
+  uint8_t ReadKeyCode() override;
+  // The terminal bell, then the full wait (a terminal has no tone of its own).
+  void Tone(int hz, int ms) override;
+  term::MouseEvent LastMouseEvent() const override;
 
-term::ColorDepth ColorDepthFor(std::string_view term, std::string_view colorterm) {
-  return XtermFamily(term, colorterm) ? term::ColorDepth::kSixteen : term::ColorDepth::kEight;
-}
+ private:
+  // Hands the terminal back: modes off, colours reset, cursor shown where `exit` says (at
+  // the console's cursor, or below the screen), a line end when that is not the start of a
+  // line (so the shell's prompt starts on a fresh line), terminal settings exactly as they
+  // were. Idempotent; does nothing if raw mode was never entered.
+  void Restore(term::Renderer::Exit exit = term::Renderer::Exit::kAtCursor);
+  void EnterRawMode();
+  // The terminal answered the keyboard protocol's query: its flags are pushed.
+  void KeyboardProtocolAnswered();
+  void ReadTerminalSize();
+  void HandleSignals();
+  void Suspend();
+  void RepaintLast();
+  // All of `bytes` to the terminal; false once it takes no more (then it is gone_), or
+  // when a terminal that does not take them (stalled: its reader stopped reading) is left
+  // because an ending signal or the break came (then it is stalled_).
+  bool WriteOut(std::string_view bytes);
+  // Waits until the terminal takes output. Without stalled_, as long as it takes, unless
+  // an ending signal or the break comes; with stalled_, a second at most. False: give up.
+  bool WaitWritable();
+  // WriteOut, ending the program as on a hang-up when the terminal is gone.
+  void Write(std::string_view bytes);
+  [[noreturn]] void EndBySignal(int signal_number);
 
-std::unique_ptr<Terminal> Terminal::Open(Options options) {
-  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
-    std::fprintf(stderr,
-                 "%s: standard input and output must be a terminal: it draws a full "
-                 "screen and reads single keys.\n",
-                 ProgramName());
-    EndProgram(kNoTerminalExitCode);
-  }
-  return std::unique_ptr<Terminal>(new Terminal(std::move(options)));
-}
+  term::Renderer renderer_;
+  term::KeyDecoder decoder_;
+  std::optional<term::TextScreen> last_screen_;
+  std::chrono::steady_clock::time_point last_byte_time_;
+  termios saved_{};         // as found, put back on every way out
+  termios raw_settings_{};  // as set on entering raw mode
+  bool raw_ = false;
+  bool gone_ = false;
+  bool stalled_ = false;
+  // The keyboard protocol: asked about once, with the first paint; pushed while raw once
+  // the terminal has answered.
+  bool keyboard_queried_ = false;
+  bool keyboard_answered_ = false;
+  bool keyboard_pushed_ = false;
+  bool titled_ = false;  // the window title is set (xterm-like terminals only)
+  int wake_read_ = -1;
+};
 
-Terminal::Terminal(Options options)
+PosixTerminal::PosixTerminal(const TerminalOptions& options)
     : renderer_(term::RenderOptions{
-          options.depth.value_or(ColorDepthFor(GetEnv("TERM"), GetEnv("COLORTERM"))),
+          options.depth.value_or(term::ColorDepthFor(GetEnv("TERM"), GetEnv("COLORTERM"))),
           options.default_colors, ProgramName()}),
-      titled_(XtermFamily(GetEnv("TERM"), GetEnv("COLORTERM"))) {
+      titled_(term::XtermFamily(GetEnv("TERM"), GetEnv("COLORTERM"))) {
   int fds[2];
   if (::pipe(fds) == 0) {
     for (const int fd : fds) {
@@ -272,7 +321,7 @@ Terminal::Terminal(Options options)
   SetEndHook([this](int /*exit_code*/) { Restore(); });
 }
 
-Terminal::~Terminal() {
+PosixTerminal::~PosixTerminal() {
   Restore();
   SetEndHook(nullptr);
   GiveBackSignals();
@@ -285,7 +334,7 @@ Terminal::~Terminal() {
   }
 }
 
-void Terminal::EnterRawMode() {
+void PosixTerminal::EnterRawMode() {
   if (raw_) return;
   if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
   termios raw = saved_;
@@ -309,19 +358,19 @@ void Terminal::EnterRawMode() {
   keyboard_pushed_ = keyboard_answered_;
 }
 
-void Terminal::KeyboardProtocolAnswered() {
+void PosixTerminal::KeyboardProtocolAnswered() {
   keyboard_answered_ = true;
   if (raw_ && !keyboard_pushed_) keyboard_pushed_ = WriteOut(term::KeyboardFlagsPush());
 }
 
-void Terminal::ReadTerminalSize() {
+void PosixTerminal::ReadTerminalSize() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     renderer_.SetTerminalSize(size.ws_col, size.ws_row);
   }
 }
 
-void Terminal::Restore(term::Renderer::Exit exit) {
+void PosixTerminal::Restore(term::Renderer::Exit exit) {
   if (!raw_) return;
   std::string out = term::ModesOff(keyboard_pushed_, titled_);
   keyboard_pushed_ = false;
@@ -334,7 +383,7 @@ void Terminal::Restore(term::Renderer::Exit exit) {
   raw_ = false;
 }
 
-bool Terminal::WaitWritable() {
+bool PosixTerminal::WaitWritable() {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(1);
   for (;;) {
@@ -361,7 +410,7 @@ bool Terminal::WaitWritable() {
   }
 }
 
-bool Terminal::WriteOut(std::string_view bytes) {
+bool PosixTerminal::WriteOut(std::string_view bytes) {
   if (gone_) return false;
   while (!bytes.empty()) {
     if (!WaitWritable()) return false;
@@ -379,7 +428,7 @@ bool Terminal::WriteOut(std::string_view bytes) {
   return true;
 }
 
-void Terminal::Write(std::string_view bytes) {
+void PosixTerminal::Write(std::string_view bytes) {
   if (WriteOut(bytes)) return;
   // A terminal that takes no more output is gone: the program ends as on a hang-up. One
   // that stalled is left as soon as a signal ends the program; after the break, the
@@ -388,7 +437,7 @@ void Terminal::Write(std::string_view bytes) {
   if (ending_signal != 0) EndBySignal(ending_signal);
 }
 
-void Terminal::Present(const term::TextScreen& screen) {
+void PosixTerminal::Present(const term::TextScreen& screen) {
   HandleSignals();
   EnterRawMode();
   last_screen_ = screen;
@@ -397,7 +446,7 @@ void Terminal::Present(const term::TextScreen& screen) {
   Write(out);
 }
 
-void Terminal::RepaintLast() {
+void PosixTerminal::RepaintLast() {
   ReadTerminalSize();
   renderer_.Invalidate();
   if (!last_screen_) return;
@@ -406,13 +455,13 @@ void Terminal::RepaintLast() {
   Write(out);
 }
 
-void Terminal::EndBySignal(int signal_number) {
+void PosixTerminal::EndBySignal(int signal_number) {
   // A program ended from outside leaves its picture whole, the prompt below it.
   Restore(term::Renderer::Exit::kBelowScreen);
   EndProgramBySignal(signal_number);
 }
 
-void Terminal::Suspend() {
+void PosixTerminal::Suspend() {
   Restore(term::Renderer::Exit::kBelowScreen);
   Handle(SIGTSTP, SIG_DFL);
   ::raise(SIGTSTP);  // stops here until a continue
@@ -420,7 +469,7 @@ void Terminal::Suspend() {
   continued = 1;
 }
 
-void Terminal::HandleSignals() {
+void PosixTerminal::HandleSignals() {
   if (ending_signal != 0) EndBySignal(ending_signal);
   if (stop_requested != 0) {
     stop_requested = 0;
@@ -442,7 +491,7 @@ void Terminal::HandleSignals() {
   }
 }
 
-uint8_t Terminal::ReadKeyCode() {
+uint8_t PosixTerminal::ReadKeyCode() {
   EnterRawMode();
   using Clock = std::chrono::steady_clock;
   for (;;) {
@@ -495,9 +544,9 @@ uint8_t Terminal::ReadKeyCode() {
   }
 }
 
-term::MouseEvent Terminal::LastMouseEvent() const { return decoder_.LastMouseEvent(); }
+term::MouseEvent PosixTerminal::LastMouseEvent() const { return decoder_.LastMouseEvent(); }
 
-void Terminal::Tone(int /*hz*/, int ms) {
+void PosixTerminal::Tone(int /*hz*/, int ms) {
   Write("\a");
   timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   timespec left{};
@@ -506,6 +555,19 @@ void Terminal::Tone(int /*hz*/, int ms) {
          !BreakRequested()) {
     wait = left;
   }
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleDevice> OpenTerminal(const TerminalOptions& options) {
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr,
+                 "%s: standard input and output must be a terminal: it draws a full "
+                 "screen and reads single keys.\n",
+                 ProgramName());
+    EndProgram(kNoTerminalExitCode);
+  }
+  return std::make_unique<PosixTerminal>(options);
 }
 
 }  // namespace platform
