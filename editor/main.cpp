@@ -121,7 +121,10 @@ int main(int argc, char** argv) {
     }
     later.emplace(std::get<scripts::LaterUserCon>(std::move(served)));
   }
-  const auto terminal = platform::OpenTerminal();
+  // The window title says which scripts are edited, as the main screen does.
+  platform::TerminalOptions options;
+  if (later) options.title = "pelmora - " + later->label;
+  const auto terminal = platform::OpenTerminal(options);
   static std::string values_file = folder.Resolve(editor::kValuesFileName);
   if (!later && KindOf(values_file) == platform::FileKind::kMissing) {
     // Loading will end the program with error 2; the hint follows the report at exit.

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/console.h"
 #include "term/renderer.h"
@@ -19,6 +20,9 @@ struct TerminalOptions {
   // The colour depth on a terminal; unset: term::ColorDepthFor($TERM, $COLORTERM). The
   // Windows console always has its 16 colours.
   std::optional<term::ColorDepth> depth;
+  // The window title while the program runs, where the terminal has one; empty: the
+  // program's name.
+  std::string title;
 };
 
 // Exit code when standard input or output is not a terminal (or console).

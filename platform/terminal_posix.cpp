@@ -295,6 +295,7 @@ class PosixTerminal final : public ConsoleDevice {
   bool keyboard_answered_ = false;
   bool keyboard_pushed_ = false;
   bool titled_ = false;  // the window title is set (xterm-like terminals only)
+  std::string title_;    // the window title while raw
   int wake_read_ = -1;
 };
 
@@ -302,7 +303,8 @@ PosixTerminal::PosixTerminal(const TerminalOptions& options)
     : renderer_(term::RenderOptions{
           options.depth.value_or(term::ColorDepthFor(GetEnv("TERM"), GetEnv("COLORTERM"))),
           options.default_colors, ProgramName()}),
-      titled_(term::XtermFamily(GetEnv("TERM"), GetEnv("COLORTERM"))) {
+      titled_(term::XtermFamily(GetEnv("TERM"), GetEnv("COLORTERM"))),
+      title_(options.title.empty() ? std::string(ProgramName()) : options.title) {
   int fds[2];
   if (::pipe(fds) == 0) {
     for (const int fd : fds) {
@@ -353,7 +355,7 @@ void PosixTerminal::EnterRawMode() {
   fault_restore_raw = 1;
   ReadTerminalSize();
   // Nothing waits for the keyboard protocol's answer: it is read with the keys.
-  WriteOut(term::ModesOn(titled_ ? ProgramName() : "", !keyboard_queried_, keyboard_answered_));
+  WriteOut(term::ModesOn(titled_ ? title_ : "", !keyboard_queried_, keyboard_answered_));
   keyboard_queried_ = true;
   keyboard_pushed_ = keyboard_answered_;
 }
@@ -483,7 +485,7 @@ void PosixTerminal::HandleSignals() {
       // Stopped from outside: whoever ran meanwhile may have changed the settings, the
       // mouse mode and the title.
       ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings_);
-      WriteOut(term::ModesAgain(titled_ ? ProgramName() : ""));
+      WriteOut(term::ModesAgain(titled_ ? title_ : ""));
     } else if (was_continued && last_screen_) {
       EnterRawMode();  // after our own suspension, which restored the terminal
     }

@@ -67,9 +67,9 @@ std::string ProgramName() {
   return name.empty() ? "This program" : name;
 }
 
-// The program's name as the window title: its file name without the extension.
-std::wstring ProgramTitle() {
-  const std::string name = StemOfPath(ProgramPath());
+// The window title: `title`, else the program's file name without the extension.
+std::wstring WindowTitle(const std::string& title) {
+  const std::string name = title.empty() ? StemOfPath(ProgramPath()) : title;
   const int length = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
                                          nullptr, 0);
   std::wstring title(static_cast<size_t>(length), L'\0');
@@ -132,7 +132,7 @@ class WindowsConsole final : public ConsoleDevice {
   HANDLE output_ = INVALID_HANDLE_VALUE;
   bool default_colors_ = false;
   std::string program_;
-  std::wstring title_;  // while raw: the program's name
+  std::wstring title_;  // while raw
   bool raw_ = false;
   std::optional<term::TextScreen> last_screen_;  // the screen last presented
 
@@ -165,7 +165,7 @@ WindowsConsole::WindowsConsole(const TerminalOptions& options)
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       default_colors_(options.default_colors),
       program_(ProgramName()),
-      title_(ProgramTitle()) {
+      title_(WindowTitle(options.title)) {
   wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnControl, TRUE);
   SetEndHook([this](int /*exit_code*/) { Restore(); });
