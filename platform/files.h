@@ -19,9 +19,13 @@
 
 namespace platform {
 
+// How a file is named where it stands in no case yet: in lower case, as DOS programs
+// named their files ("user.con"), or as given (a game's own name for its file).
+enum class NewName { kLowerCase, kAsGiven };
+
 // A folder whose file names meet the file system as DOS met them: an existing file whose
 // name differs only in case ("USER.CON" for "user.con") is the one read and replaced; a
-// lower-case file is created only where none exists. Symbolic links are followed.
+// new file is created only where none exists. Symbolic links are followed.
 class Folder {
  public:
   explicit Folder(std::string path = ".", FileSystem& fs = FileSystem::Real());
@@ -31,9 +35,9 @@ class Folder {
   // std::nullopt when there is neither.
   std::optional<std::string> FindName(std::string_view name) const;
 
-  // The path of the file that `name` means in this folder: FindName's, else `name` in
-  // lower case; symbolic links followed to the name finally read or replaced.
-  std::string Resolve(std::string_view name) const;
+  // The path of the file that `name` means in this folder: FindName's, else `name` named
+  // as `new_name` says; symbolic links followed to the name finally read or replaced.
+  std::string Resolve(std::string_view name, NewName new_name = NewName::kLowerCase) const;
   // Whether anything stands under `name` in this folder, in any case.
   bool Exists(std::string_view name) const { return FindName(name).has_value(); }
 
@@ -85,6 +89,7 @@ class InputFile {
 class OutputFile {
  public:
   static OutputFile Create(const Folder& folder, std::string_view name,
+                           NewName new_name = NewName::kLowerCase,
                            CheckSite site = CheckSite::Here());
   // The line's bytes as they are, then CR LF.
   void WriteLine(std::string_view line, CheckSite site = CheckSite::Here());
