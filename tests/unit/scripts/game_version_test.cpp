@@ -21,6 +21,7 @@
 #include "scripts/user_con.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/grp_image.h"
+#include "tests/support/script_edits.h"
 #include "tests/support/temp_folder.h"
 #include "values/values_record.h"
 
@@ -29,8 +30,11 @@ namespace {
 
 using testing_support::FaultFileSystem;
 using testing_support::GrpImage;
+using testing_support::LineOfDefine;
+using testing_support::Redefined;
 using testing_support::ReadAll;
 using testing_support::TempFolder;
+using testing_support::WithoutDefine;
 using testing_support::WriteAll;
 
 std::string Stock(const std::string& name) {
@@ -314,41 +318,6 @@ TEST(FindLaterGameVersionTest, ReadErrorsArePassedOverAsDamagedFiles) {
 
 
 // ---- What the look keeps of a later version's folder, and what the editor is served
-
-// `text` with the value of `identifier`'s define (the word after its name) replaced by
-// `value`.
-std::string Redefined(std::string text, std::string_view identifier, std::string_view value) {
-  const std::string define = "define " + std::string(identifier) + " ";
-  size_t at = text.find(define);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no " << define;
-    return text;
-  }
-  at = text.find_first_not_of(" \t", at + define.size());
-  const size_t end = text.find_first_of(" \t\r\n", at);
-  return text.replace(at, end - at, value);
-}
-
-// `text` without the line that defines `identifier`.
-std::string WithoutDefine(std::string text, std::string_view identifier) {
-  const size_t at = text.find("define " + std::string(identifier) + " ");
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no define " << identifier;
-    return text;
-  }
-  return text.erase(at, text.find('\n', at) + 1 - at);
-}
-
-// The line number of the define of `identifier` (its first, or the one from `from` on).
-int LineOfDefine(std::string_view text, std::string_view identifier, size_t from = 0) {
-  const size_t at = text.find("define " + std::string(identifier) + " ", from);
-  if (at == std::string_view::npos) {
-    ADD_FAILURE() << "no define " << identifier;
-    return 0;
-  }
-  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) +
-         1;
-}
 
 // The Atomic GRP with its USER.CON entry replaced by `user_con`.
 std::string AtomicGrpWith(const std::string& user_con) {
