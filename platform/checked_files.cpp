@@ -106,9 +106,11 @@ std::optional<std::string> Folder::FindName(std::string_view name) const {
   return found;
 }
 
-std::string Folder::Resolve(std::string_view name) const {
+std::string Folder::Resolve(std::string_view name, NewName new_name) const {
   const std::optional<std::string> found = FindName(name);
-  return FollowLinks(*fs_, JoinPath(path_, found ? *found : LowerCaseName(name)));
+  const std::string stands =
+      found ? *found : new_name == NewName::kAsGiven ? std::string(name) : LowerCaseName(name);
+  return FollowLinks(*fs_, JoinPath(path_, stands));
 }
 
 // ---- InputFile
@@ -159,8 +161,13 @@ InputFile::~InputFile() {
 // ---- OutputFile
 
 OutputFile OutputFile::Create(const Folder& folder, std::string_view name, CheckSite site) {
+  return Create(folder, name, Folder::NewName::kLowerCase, site);
+}
+
+OutputFile OutputFile::Create(const Folder& folder, std::string_view name,
+                              Folder::NewName new_name, CheckSite site) {
   FileSystem& fs = folder.fs();
-  const std::string target = folder.Resolve(name);
+  const std::string target = folder.Resolve(name, new_name);
 
   // What DOS refused when it created the file is refused here, before anything is
   // written: a read-only file or a directory of that name; and, as DOS had none of them,

@@ -32,8 +32,10 @@ class Folder {
   std::optional<std::string> FindName(std::string_view name) const;
 
   // The path of the file that `name` means in this folder: FindName's, else `name` in
-  // lower case; symbolic links followed to the name finally read or replaced.
-  std::string Resolve(std::string_view name) const;
+  // lower case (or as given, with NewName::kAsGiven); symbolic links followed to the name
+  // finally read or replaced.
+  enum class NewName { kLowerCase, kAsGiven };
+  std::string Resolve(std::string_view name, NewName new_name = NewName::kLowerCase) const;
   // Whether anything stands under `name` in this folder, in any case.
   bool Exists(std::string_view name) const { return FindName(name).has_value(); }
 
@@ -85,6 +87,10 @@ class InputFile {
 class OutputFile {
  public:
   static OutputFile Create(const Folder& folder, std::string_view name,
+                           CheckSite site = CheckSite::Here());
+  // The same, except that where nothing stands under `name` in any case the file is
+  // created under `name` as given (a game's own name for its script), not in lower case.
+  static OutputFile Create(const Folder& folder, std::string_view name, Folder::NewName new_name,
                            CheckSite site = CheckSite::Here());
   // The line's bytes as they are, then CR LF.
   void WriteLine(std::string_view line, CheckSite site = CheckSite::Here());
