@@ -44,8 +44,7 @@ inline int LineOfDefine(std::string_view text, std::string_view identifier, size
     ADD_FAILURE() << "no define " << identifier;
     return 0;
   }
-  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) +
-         1;
+  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
 }
 
 }  // namespace testing_support

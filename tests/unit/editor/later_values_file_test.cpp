@@ -188,8 +188,7 @@ TEST_F(LaterFolderTest, TheFactoryFileSavedUnchangedWritesTheGamesUserCon) {
 // A save writes the template with only the changed values replaced, under the name that
 // stands in the folder (the loose USER.CON here), then the extended record; the GRP stays.
 TEST_F(LaterFolderTest, ASaveChangesOnlyTheChangedValuesOfTheTemplate) {
-  const std::string loose =
-      Redefined(Atomic("USER.CON"), "FREEZETHROWER_WEAPON_STRENGTH", "99");
+  const std::string loose = Redefined(Atomic("USER.CON"), "FREEZETHROWER_WEAPON_STRENGTH", "99");
   MakeGame(loose);
   const std::string grp = ReadAll(folder_ / "DUKE3D.GRP");
   ValueTable table = Loaded();
@@ -208,8 +207,7 @@ TEST_F(LaterFolderTest, ASaveChangesOnlyTheChangedValuesOfTheTemplate) {
 // Reset Default takes the game's stock (the GRP's USER.CON, not the loose template) and
 // writes the extended record at once; user.con is left alone.
 TEST_F(LaterFolderTest, ResetDefaultWritesTheGamesStock) {
-  const std::string loose =
-      Redefined(Atomic("USER.CON"), "FREEZETHROWER_WEAPON_STRENGTH", "99");
+  const std::string loose = Redefined(Atomic("USER.CON"), "FREEZETHROWER_WEAPON_STRENGTH", "99");
   MakeGame(loose);
   WriteAll(folder_ / "pelmora.val", Bytes(ArbitraryBytes<values::kExtendedRecordSize>(23)));
   ValueTable table = Loaded();

@@ -31,8 +31,8 @@ namespace {
 using testing_support::FaultFileSystem;
 using testing_support::GrpImage;
 using testing_support::LineOfDefine;
-using testing_support::Redefined;
 using testing_support::ReadAll;
+using testing_support::Redefined;
 using testing_support::TempFolder;
 using testing_support::WithoutDefine;
 using testing_support::WriteAll;
