@@ -3,10 +3,15 @@
 // (bare_screen) writing the same bytes, started the same way, turn about, in one run.
 // Medians and their ratio are printed (and the ratio of the fastest tenth, which a loaded
 // machine moves less), and the stripped size and relocation count of both.
+// pelmora is also started, in the same turns, in a later game version's folder: a GRP of
+// the Atomic Edition's size (44 MB: 2000 entries of padding, then the Atomic scripts read
+// from ATOMIC_CON_DIR) and no values file, so that the editor starts from the GRP's
+// USER.CON; its first screen is timed against pelmora's in the 1.3d folder.
 //
 // The first screen is what the program writes after its start until it waits for a key:
-// captured once per program (its output until 0.5 s of quiet), then each timed start ends
-// when that many bytes have arrived. The folder holds the factory values file only.
+// captured once per program and folder (its output until 0.5 s of quiet), then each timed
+// start ends when that many bytes have arrived. The 1.3d folder holds the factory values
+// file only.
 //
 // Usage: startup_bench [pelmora] [starts]
 //        (default: the pelmora of this build, 150 starts of each program)
@@ -31,6 +36,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,9 +125,44 @@ std::string Read(int master, size_t count, std::chrono::milliseconds quiet) {
 struct Timed {
   std::string name;
   std::vector<std::string> argv;
+  fs::path folder;
   size_t screen_bytes = 0;
   std::vector<double> ms;
 };
+
+std::string LittleEndian32(uint32_t n) {
+  return {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF),
+          static_cast<char>(n >> 16 & 0xFF), static_cast<char>(n >> 24 & 0xFF)};
+}
+
+// A GRP of the Atomic Edition's size, about 44 MB: 2000 entries of padding first, then
+// the three scripts of `scripts`, as the game's own holds its art before its scripts.
+void WriteAtomicGrp(const fs::path& path, const fs::path& scripts) {
+  constexpr int kPaddingEntries = 2000;
+  constexpr uint32_t kPaddingBytes = 22000;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const char* name : {"DEFS.CON", "GAME.CON", "USER.CON"}) {
+    std::ifstream in(scripts / name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty()) Fail("no " + std::string(name) + " in " + scripts.string());
+    entries.emplace_back(name, std::move(text));
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "KenSilverman" << LittleEndian32(kPaddingEntries + 3);
+  for (int i = 0; i < kPaddingEntries; ++i) {
+    char name[13];
+    std::snprintf(name, sizeof name, "TILE%04d.ART", i);
+    out << std::string(name, 12) << LittleEndian32(kPaddingBytes);
+  }
+  for (const auto& [name, data] : entries) {
+    out << name << std::string(12 - name.size(), '\0')
+        << LittleEndian32(static_cast<uint32_t>(data.size()));
+  }
+  const std::string padding(kPaddingBytes, '\x7f');
+  for (int i = 0; i < kPaddingEntries; ++i) out << padding;
+  for (const auto& entry : entries) out << entry.second;
+  if (!out.flush()) Fail("cannot write " + path.string());
+}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -199,6 +240,9 @@ int main(int argc, char** argv) {
   const fs::path folder = scratch / "game";
   fs::create_directory(folder);
   fs::copy_file(FACTORY_VALUES, folder / "pelmora.val");
+  const fs::path later_folder = scratch / "atomic";
+  fs::create_directory(later_folder);
+  WriteAtomicGrp(later_folder / "DUKE3D.GRP", ATOMIC_CON_DIR);
 
   // The first screen of pelmora, the bytes the floor writes.
   Started first = Start({pelmora}, folder);
@@ -210,19 +254,29 @@ int main(int argc, char** argv) {
   std::ofstream(screen_file, std::ios::binary).write(screen.data(),
                                                      static_cast<long>(screen.size()));
 
-  std::vector<Timed> programs = {{"pelmora", {pelmora}, 0, {}},
-                                 {"bare C", {BARE_SCREEN, screen_file.string()}, 0, {}}};
+  std::vector<Timed> programs = {{"pelmora", {pelmora}, folder, 0, {}},
+                                 {"bare C", {BARE_SCREEN, screen_file.string()}, folder, 0, {}},
+                                 {"later", {pelmora}, later_folder, 0, {}}};
   for (Timed& t : programs) {
-    Started s = Start(t.argv, folder);
-    t.screen_bytes = Read(s.master, 0, std::chrono::milliseconds(500)).size();
+    Started s = Start(t.argv, t.folder);
+    const std::string first_screen = Read(s.master, 0, std::chrono::milliseconds(500));
     Stop(s);
+    t.screen_bytes = first_screen.size();
     if (t.screen_bytes == 0) Fail(t.name + " wrote nothing");
+    // A refusal on the terminal would be timed as a screen: the later folder must be served.
+    const bool labelled = first_screen.find("Atomic Edition scripts") != std::string::npos;
+    if ((&t == &programs[2]) != labelled) {
+      Fail(t.name + ": not the first screen of its folder");
+    }
+  }
+  if (fs::exists(later_folder / "user.con") || fs::exists(later_folder / "pelmora.val")) {
+    Fail("pelmora wrote into the later version's folder");
   }
 
   for (int round = 0; round < starts; ++round) {
     for (Timed& t : programs) {
       const Clock::time_point begin = Clock::now();
-      Started s = Start(t.argv, folder);
+      Started s = Start(t.argv, t.folder);
       const size_t got = Read(s.master, t.screen_bytes, {}).size();
       const Clock::time_point end = Clock::now();
       Stop(s);
@@ -233,7 +287,8 @@ int main(int argc, char** argv) {
 
   std::printf("Start-up to the first complete screen (%zu bytes), %d starts each, "
               "on a pseudo-terminal of 80 x 25:\n", screen.size(), starts);
-  for (const Timed& t : programs) {
+  for (size_t i = 0; i < 2; ++i) {
+    const Timed& t = programs[i];
     std::printf("  %-8s median %.3f ms   (10%% %.3f, 90%% %.3f)\n", t.name.c_str(),
                 Median(t.ms), Percentile(t.ms, 0.1), Percentile(t.ms, 0.9));
   }
@@ -247,6 +302,21 @@ int main(int argc, char** argv) {
               "           %.2f at the fastest tenth, %.2f start by start (median)\n",
               Median(programs[0].ms) / Median(programs[1].ms),
               Percentile(programs[0].ms, 0.1) / Percentile(programs[1].ms, 0.1), Median(paired));
+  // pelmora in the later version's folder against its start in the 1.3d folder just before.
+  const Timed& later = programs[2];
+  std::vector<double> later_paired;
+  for (size_t i = 0; i < later.ms.size(); ++i) {
+    later_paired.push_back(later.ms[i] / programs[0].ms[i]);
+  }
+  std::printf("In a later version's folder (44 MB DUKE3D.GRP with the Atomic scripts, no "
+              "pelmora.val; first screen %zu bytes):\n"
+              "  later    median %.3f ms   (10%% %.3f, 90%% %.3f)\n"
+              "  ratio    %.2f times the 1.3d folder's (of the medians)\n"
+              "           %.2f at the fastest tenth, %.2f start by start (median)\n",
+              later.screen_bytes, Median(later.ms), Percentile(later.ms, 0.1),
+              Percentile(later.ms, 0.9), Median(later.ms) / Median(programs[0].ms),
+              Percentile(later.ms, 0.1) / Percentile(programs[0].ms, 0.1),
+              Median(later_paired));
   // On a shared machine the load moves the medians more than anything the programs do.
   double load[3];
   if (::getloadavg(load, 3) == 3) {

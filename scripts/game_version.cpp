@@ -134,6 +134,8 @@ std::optional<LaterGameFolder> LookAtGameFolder(const platform::Folder& folder) 
     later = true;
   };
   for (const std::string_view name : kScriptNames) {
+    // The first mark decides: the scripts after it can change nothing kept here.
+    if (later) break;
     if (const std::optional<std::string> loose = folder.FindName(name)) {
       LooseScript script = ReadLooseScript(fs, platform::JoinPath(folder.path(), *loose));
       if (script.stands) {

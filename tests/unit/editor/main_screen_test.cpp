@@ -8,19 +8,24 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <variant>
 
 #include "editor/values_file.h"
 #include "gtest/gtest.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/program_end_capture.h"
+#include "scripts/game_version.h"
 #include "term/text_screen.h"
+#include "tests/support/grp_image.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_folder.h"
 #include "values/value_table.h"
+#include "values/values_record.h"
 
 namespace editor {
 
@@ -128,6 +133,39 @@ TEST(DrawMainScreenTest, PanelLabelsLogoAndVersionTagCellByCell) {
   EXPECT_EQ(s.window_top(), 2);
   EXPECT_EQ(s.window_right(), 16);
   EXPECT_EQ(s.window_bottom(), 24);
+}
+
+// In a later version's folder one line says which scripts are edited: from column 20 of
+// row 24, in the screen's own colours, cut short of the last column so that it never
+// wraps; every other cell, the colours and the window are those of the 1.3d screen above.
+TEST(DrawMainScreenTest, TheGameLabelStandsOnRow24FromColumn20) {
+  ts::ScriptedConsole plain_device;
+  platform::Console plain(plain_device);
+  DrawMainScreen(plain);
+  const std::string atomic = "Atomic Edition scripts (DUKE3D.GRP)";
+  const std::string too_long = "Atomic Edition scripts (" + std::string(50, 'L') + ")";
+  for (const std::string& label : {atomic, too_long}) {
+    SCOPED_TRACE(label);
+    ts::ScriptedConsole device;
+    platform::Console con(device);
+    DrawMainScreen(con, label);
+    const std::string shown = label.substr(0, 60);
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        term::Cell expected = plain.screen().At(column, row);
+        const size_t at = static_cast<size_t>(column - 20);
+        if (row == 24 && column >= 20 && at < shown.size()) {
+          expected = {static_cast<uint8_t>(shown[at]), MakeAttribute(14, 1)};
+        }
+        ASSERT_EQ(con.screen().At(column, row), expected) << "column " << column << ", row "
+                                                           << row;
+      }
+    }
+    EXPECT_EQ(con.screen().window_left(), 2);
+    EXPECT_EQ(con.screen().window_top(), 2);
+    EXPECT_EQ(con.screen().window_right(), 16);
+    EXPECT_EQ(con.screen().window_bottom(), 24);
+  }
 }
 
 // The screen with nothing but the main screen's blue right of the panel in columns 19 to
@@ -280,6 +318,38 @@ TEST(RunEditorTest, ResetDefaultWritesTheValuesFileAtOnce) {
   // Leaving without saving keeps the reset and writes nothing else.
   EXPECT_EQ(ReadAll(run.folder / "pelmora.val"), RecordBytes(FactoryTable()));
   EXPECT_EQ(run.folder.Names(), std::set<std::string>{"pelmora.val"});
+}
+
+// In a later version's folder without a values file the editor starts from the game's
+// own values, shows which scripts it edits, and a save without changes writes the GRP's
+// USER.CON unchanged and the values file with the later values after the record.
+TEST(RunEditorTest, ALaterVersionsFolderStartsWithoutAValuesFile) {
+  TempFolder folder;
+  const std::string user_con = ReadAll(std::string(ATOMIC_CON_DIR) + "/USER.CON");
+  ASSERT_FALSE(user_con.empty());
+  WriteAll(folder / "DUKE3D.GRP",
+           ts::GrpImage({{"USER.CON", user_con},
+                         {"GAME.CON", ReadAll(std::string(ATOMIC_CON_DIR) + "/GAME.CON")}}));
+  const std::optional<scripts::LaterGameFolder> game =
+      scripts::LookAtGameFolder(platform::Folder(folder.path()));
+  ASSERT_TRUE(game.has_value());
+  auto served = scripts::ServeLaterUserCon(*game);
+  ASSERT_TRUE(std::holds_alternative<scripts::LaterUserCon>(served));
+  const LaterGame& later = std::get<scripts::LaterUserCon>(served);
+
+  ts::ScriptedConsole device(ts::Keys({ts::kEsc, ts::Key('y'), ts::Key('y')}));
+  std::map<size_t, TextScreen> shown;
+  device.OnPresent([&](const TextScreen& screen) { shown[device.keys_read()] = screen; });
+  platform::Console con(device);
+  EXPECT_EQ(RunEditor(con, platform::Folder(folder.path()), &later), 0);
+
+  EXPECT_EQ(shown.at(0).RowText(24).substr(17), "  Atomic Edition scripts (DUKE3D.GRP)" +
+                                                    std::string(80 - 17 - 37, ' '));
+  EXPECT_EQ(Highlighted(shown.at(0)), 1);
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"DUKE3D.GRP", "pelmora.val", "user.con"}));
+  EXPECT_TRUE(ReadAll(folder / "user.con") == user_con);
+  EXPECT_EQ(ReadAll(folder / "pelmora.val").size(),
+            static_cast<size_t>(values::kExtendedRecordSize));
 }
 
 struct StartFailure {

@@ -120,6 +120,9 @@ TEST_P(SaveRuleTest, ResolvesExactFirstThenAnyCaseThenLowerCase) {
   }
   EXPECT_EQ(folder.Resolve("defs.con"), dir_ / "DEFS.CON");
   EXPECT_EQ(folder.Resolve("USER.CON"), dir_ / "user.con");
+  // A game's own name for a new file keeps its case; a name that stands is still taken.
+  EXPECT_EQ(folder.Resolve("USER.CON", platform::NewName::kAsGiven), dir_ / "USER.CON");
+  EXPECT_EQ(folder.Resolve("Defs.Con", platform::NewName::kAsGiven), dir_ / "DEFS.CON");
   EXPECT_EQ(folder.FindName("defs.con"), "DEFS.CON");
   EXPECT_EQ(folder.FindName("USER.CON"), std::nullopt);
 }

@@ -204,5 +204,104 @@ TEST_F(ResetDialogueTest, BreakWhileWritingLeavesTheFileAsItWas) {
   EXPECT_EQ(Files(), (std::set<std::string>{"game.con", "user.con"}));
 }
 
+
+// ---- A later version's own scripts
+
+std::string Atomic(const std::string& name) {
+  std::string text = ReadAll(std::string(ATOMIC_CON_DIR) + "/" + name);
+  if (text.empty()) ADD_FAILURE() << "no " << name << " in " << ATOMIC_CON_DIR;
+  return text;
+}
+
+// The text is written byte for byte in as many pieces as the job has, a step before the
+// file is created, once it exists, after each piece and once it is in place: the progress
+// of each job shows as many dots as for 1.3d, whatever the text.
+TEST(WriteGameScriptTest, TheTextWholeWithTheStepsOfTheJob) {
+  const std::string texts[] = {
+      "",
+      "no line end at all",
+      "\n",
+      "one line\r\nand a last one without its line end",
+      std::string(100000, 'x') + "\r\nshort\r\n",
+      Atomic("GAME.CON"),
+      Atomic("USER.CON"),
+  };
+  for (const ResetJob& job : ResetJobs()) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(job.file_name) + ", a text of " + std::to_string(text.size()) +
+                   " bytes");
+      TempFolder dir;
+      FaultFileSystem fs;
+      struct Step {
+        int opens, renames;
+      };
+      std::vector<Step> steps;
+      WriteGameScript(platform::Folder(dir.path(), fs), job, text, "SCRIPT.CON", [&] {
+        steps.push_back({fs.Calls(Call::kOpen), fs.Calls(Call::kRename)});
+      });
+      ASSERT_EQ(steps.size(), static_cast<size_t>(job.pieces + 3));
+      EXPECT_EQ(steps.front().opens, 0);                 // nothing opened yet
+      EXPECT_GE(steps[1].opens, 1);                      // the file exists
+      EXPECT_EQ(steps[steps.size() - 2].renames, 0);     // every piece written, not in place
+      EXPECT_EQ(steps.back().renames, 1);                // closed and in place
+      EXPECT_EQ(dir.Names(), std::set<std::string>{"SCRIPT.CON"});
+      EXPECT_TRUE(ReadAll(dir / "SCRIPT.CON") == text);
+    }
+  }
+}
+
+// The file keeps the name that stands in the folder in any case; where none stands it is
+// created under the name given (the GRP's), not in lower case.
+TEST(WriteGameScriptTest, TheNameStandingElseTheGivenOne) {
+  const struct {
+    const char* standing;  // nullptr: none
+    const char* given;
+    const char* written;
+  } cases[] = {
+      {"user.con", "USER.CON", "user.con"},
+      {"User.Con", "USER.CON", "User.Con"},
+      {"USER.CON", "user.con", "USER.CON"},
+      {nullptr, "USER.CON", "USER.CON"},
+      {nullptr, "game.con", "game.con"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.standing ? c.standing : "none") + ", given " + c.given);
+    TempFolder dir;
+    if (c.standing != nullptr) WriteAll(dir / c.standing, "old text\r\n");
+    WriteGameScript(platform::Folder(dir.path()), ResetJobs()[0], "new text\n", c.given, [] {});
+    EXPECT_EQ(dir.Names(), std::set<std::string>{c.written});
+    EXPECT_EQ(ReadAll(dir / c.written), "new text\n");
+  }
+}
+
+// With a later version's scripts, each yes writes that game's own script under its name, a
+// no leaves the file alone, and the screen is the one the same answers give for 1.3d.
+TEST(RunResetDialogueTest, ALaterVersionsScriptsWithTheScreenOf13d) {
+  GameScripts game;
+  game.texts = {Atomic("USER.CON"), Atomic("GAME.CON"), Atomic("DEFS.CON")};
+  game.names = {"USER.CON", "GAME.CON", "defs.con"};
+  const auto run = [](const TempFolder& dir, const GameScripts* scripts) {
+    ScriptedConsole device(testing_support::Text("yny"));
+    platform::Console console(device);
+    RunResetDialogue(console, platform::Folder(dir.path()), scripts);
+    return console.screen();
+  };
+  TempFolder later_dir, stock_dir;
+  WriteAll(later_dir / "game.con", "old game.con\r\n");
+  WriteAll(later_dir / "User.con", "old user.con\r\n");
+  const term::TextScreen later = run(later_dir, &game);
+  const term::TextScreen stock = run(stock_dir, nullptr);
+
+  EXPECT_EQ(later_dir.Names(), (std::set<std::string>{"User.con", "defs.con", "game.con"}));
+  EXPECT_TRUE(ReadAll(later_dir / "User.con") == game.texts[0]);
+  EXPECT_EQ(ReadAll(later_dir / "game.con"), "old game.con\r\n");
+  EXPECT_TRUE(ReadAll(later_dir / "defs.con") == game.texts[2]);
+  EXPECT_EQ(RowOf(later, 2), "Reseting USER.CON........... Done.");
+  EXPECT_EQ(testing_support::ScreenText(later), testing_support::ScreenText(stock));
+  EXPECT_EQ(testing_support::ColorGrid(later), testing_support::ColorGrid(stock));
+  EXPECT_EQ(later.cursor_row(), stock.cursor_row());
+  EXPECT_EQ(later.cursor_column(), stock.cursor_column());
+}
+
 }  // namespace
 }  // namespace restock

@@ -6,18 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/files.h"
 #include "scripts/user_con.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/grp_image.h"
+#include "tests/support/script_edits.h"
 #include "tests/support/temp_folder.h"
 #include "values/values_record.h"
 
@@ -26,8 +30,11 @@ namespace {
 
 using testing_support::FaultFileSystem;
 using testing_support::GrpImage;
+using testing_support::LineOfDefine;
 using testing_support::ReadAll;
+using testing_support::Redefined;
 using testing_support::TempFolder;
+using testing_support::WithoutDefine;
 using testing_support::WriteAll;
 
 std::string Stock(const std::string& name) {
@@ -306,6 +313,319 @@ TEST(FindLaterGameVersionTest, ReadErrorsArePassedOverAsDamagedFiles) {
     faults.FailCall(c.call, c.nth, c.number, false, c.path_part);
     EXPECT_EQ(FindLaterGameVersion(platform::Folder(dir.path(), faults)), c.found_with_fault);
     EXPECT_GE(faults.Calls(c.call), c.nth);
+  }
+}
+
+
+// ---- What the look keeps of a later version's folder, and what the editor is served
+
+// The Atomic GRP with its USER.CON entry replaced by `user_con`.
+std::string AtomicGrpWith(const std::string& user_con) {
+  return GrpImage({{"TILES000.ART", std::string(3000, 'a')},
+                   {"DEFS.CON", Atomic("DEFS.CON")},
+                   {"GAME.CON", Atomic("GAME.CON")},
+                   {"USER.CON", user_con}});
+}
+
+std::vector<std::string> NamesIn(const GrpFile& grp) {
+  std::vector<std::string> names;
+  for (const GrpEntry& entry : grp.entries()) names.push_back(entry.name);
+  return names;
+}
+
+// The loose later USER.CON is kept under its name as it stands; a loose 1.3d USER.CON is
+// not (the template is then the GRP's), though the game reads it. Only the three scripts'
+// entries of the GRP are kept.
+TEST(LookAtGameFolderTest, KeepsTheLooseLaterUserConAndTheGrpsScripts) {
+  const std::vector<std::string> three = {"DEFS.CON", "GAME.CON", "USER.CON"};
+  const struct {
+    const char* what;
+    std::function<void(const TempFolder&)> make;
+    std::string found;
+    std::string grp_name;  // "" when no GRP could be read
+    std::vector<std::string> grp_entries;
+    std::string loose_name;  // "" when no loose USER.CON is kept
+    std::string loose_text;
+  } cases[] = {
+      {"a loose later user.con beside the Atomic GRP",
+       [](const TempFolder& d) {
+         Put(d, "user.con", Redefined(Atomic("USER.CON"), "FREEZETHROWER_WEAPON_STRENGTH", "99"));
+         Put(d, "DUKE3D.GRP", AtomicGrp());
+       },
+       "user.con", "DUKE3D.GRP", three, "user.con",
+       Redefined(Atomic("USER.CON"), "FREEZETHROWER_WEAPON_STRENGTH", "99")},
+      {"the Atomic GRP alone",
+       [](const TempFolder& d) { Put(d, "DUKE3D.GRP", AtomicGrp()); },
+       "USER.CON inside DUKE3D.GRP", "DUKE3D.GRP", three, "", ""},
+      {"a loose 1.3d USER.CON beside the Atomic GRP",
+       [](const TempFolder& d) {
+         Put(d, "USER.CON", Stock("USER.CON"));
+         Put(d, "Duke3D.grp", AtomicGrp());
+       },
+       "GAME.CON inside Duke3D.grp", "Duke3D.grp", three, "", ""},
+      {"the three Atomic scripts loose, no GRP",
+       [](const TempFolder& d) {
+         for (const char* name : {"USER.CON", "GAME.CON", "DEFS.CON"}) Put(d, name, Atomic(name));
+       },
+       "USER.CON", "", {}, "USER.CON", Atomic("USER.CON")},
+      {"the Atomic GAME.CON loose, a GRP without scripts",
+       [](const TempFolder& d) {
+         Put(d, "GAME.CON", Atomic("GAME.CON"));
+         Put(d, "DUKE3D.GRP", GrpImage({{"TILES000.ART", "art"}}));
+       },
+       "GAME.CON", "DUKE3D.GRP", {}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    c.make(dir);
+    const std::optional<LaterGameFolder> game = LookAtGameFolder(platform::Folder(dir.path()));
+    ASSERT_TRUE(game.has_value());
+    EXPECT_EQ(game->found, c.found);
+    EXPECT_EQ(game->grp_name, c.grp_name);
+    EXPECT_EQ(game->grp.has_value(), !c.grp_name.empty());
+    if (game->grp) {
+      std::vector<std::string> names = NamesIn(*game->grp);
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, c.grp_entries);
+    }
+    EXPECT_EQ(game->loose_user_con_name, c.loose_name);
+    EXPECT_EQ(game->loose_user_con.has_value(), !c.loose_name.empty());
+    if (game->loose_user_con) {
+      EXPECT_TRUE(*game->loose_user_con == c.loose_text);
+    }
+  }
+}
+
+// A loose script larger than any game script is passed over as a damaged one is, so that
+// the GRP's copy decides; one of exactly the limit is read (and judged alone). The files are
+// sparse: their size costs nothing to make and nothing is read of it.
+TEST(LookAtGameFolderTest, ALooseScriptOverTheLimitIsPassedOverForTheGrpsCopy) {
+  const std::string loose = Redefined(Atomic("USER.CON"), "FREEZETHROWER_WEAPON_STRENGTH", "99");
+  const struct {
+    const char* what;
+    std::uint64_t size;
+    std::string found;
+    bool loose_kept;
+  } cases[] = {
+      {"one byte over the limit", kMaxScriptBytes + 1, "USER.CON inside DUKE3D.GRP", false},
+      {"4 GiB", std::uint64_t{4} << 30, "USER.CON inside DUKE3D.GRP", false},
+      {"exactly the limit", kMaxScriptBytes, "USER.CON", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    Put(dir, "USER.CON", loose);
+    std::filesystem::resize_file(dir / "USER.CON", c.size);
+    Put(dir, "DUKE3D.GRP", AtomicGrp());
+    const std::optional<LaterGameFolder> game = LookAtGameFolder(platform::Folder(dir.path()));
+    ASSERT_TRUE(game.has_value());
+    EXPECT_EQ(game->found, c.found);
+    EXPECT_EQ(game->loose_user_con.has_value(), c.loose_kept);
+    const auto served = ServeLaterUserCon(*game);
+    if (c.loose_kept) {
+      // Read whole, its NULs make it no template.
+      ASSERT_TRUE(std::holds_alternative<std::string>(served));
+      EXPECT_EQ(std::get<std::string>(served).find("cannot edit the game's values here: "
+                                                   "USER.CON: not text (a NUL byte on line "),
+                0u)
+          << std::get<std::string>(served);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<LaterUserCon>(served));
+      EXPECT_TRUE(std::get<LaterUserCon>(served).user_con.text() == Atomic("USER.CON"));
+    }
+  }
+}
+
+// The template is the loose later USER.CON where there is one, else the GRP's; the stock is
+// the GRP's USER.CON whenever it can be read as one, else the template's own values.
+TEST(ServeLaterUserConTest, TheTemplateTheStockAndTheLabel) {
+  const std::string atomic = Atomic("USER.CON");
+  const std::string freezer_99 = Redefined(atomic, "FREEZETHROWER_WEAPON_STRENGTH", "99");
+  const struct {
+    const char* what;
+    std::function<void(const TempFolder&)> make;
+    std::string template_text;
+    std::string template_freezer;
+    std::string stock_freezer;
+    std::string label;
+  } cases[] = {
+      {"the GRP alone", [](const TempFolder& d) { Put(d, "DUKE3D.GRP", AtomicGrp()); }, atomic,
+       "20  ", "20  ", "Atomic Edition scripts (DUKE3D.GRP)"},
+      {"the GRP under a lower-case name",
+       [](const TempFolder& d) { Put(d, "duke3d.grp", AtomicGrp()); }, atomic, "20  ", "20  ",
+       "Atomic Edition scripts (duke3d.grp)"},
+      {"a loose template with freezer 99 keeps the GRP's stock",
+       [&](const TempFolder& d) {
+         Put(d, "user.con", freezer_99);
+         Put(d, "DUKE3D.GRP", AtomicGrp());
+       },
+       freezer_99, "99  ", "20  ", "Atomic Edition scripts (user.con)"},
+      {"a loose 1.3d USER.CON: the GRP's is the template",
+       [](const TempFolder& d) {
+         Put(d, "USER.CON", Stock("USER.CON"));
+         Put(d, "DUKE3D.GRP", AtomicGrp());
+       },
+       atomic, "20  ", "20  ", "Atomic Edition scripts (DUKE3D.GRP)"},
+      {"a loose template, no GRP: the template is the stock",
+       [&](const TempFolder& d) { Put(d, "USER.CON", freezer_99); }, freezer_99, "99  ", "99  ",
+       "Atomic Edition scripts (USER.CON)"},
+      {"a loose template, the GRP's USER.CON no template: the template is the stock",
+       [&](const TempFolder& d) {
+         Put(d, "USER.CON", freezer_99);
+         Put(d, "DUKE3D.GRP",
+             AtomicGrpWith(WithoutDefine(atomic, "FREEZETHROWER_WEAPON_STRENGTH")));
+       },
+       freezer_99, "99  ", "99  ", "Atomic Edition scripts (USER.CON)"},
+      {"a loose template, the GRP's USER.CON 1.3d's: the template is the stock",
+       [&](const TempFolder& d) {
+         Put(d, "USER.CON", freezer_99);
+         Put(d, "DUKE3D.GRP", AtomicGrpWith(Stock("USER.CON")));
+       },
+       freezer_99, "99  ", "99  ", "Atomic Edition scripts (USER.CON)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    c.make(dir);
+    const std::optional<LaterGameFolder> game = LookAtGameFolder(platform::Folder(dir.path()));
+    ASSERT_TRUE(game.has_value());
+    auto served = ServeLaterUserCon(*game);
+    ASSERT_TRUE(std::holds_alternative<LaterUserCon>(served)) << std::get<std::string>(served);
+    const LaterUserCon& later = std::get<LaterUserCon>(served);
+    EXPECT_TRUE(later.user_con.text() == c.template_text);
+    EXPECT_EQ(later.user_con.values().weaponPower.freezer.Text(), c.template_freezer);
+    EXPECT_EQ(later.stock.weaponPower.freezer.Text(), c.stock_freezer);
+    EXPECT_EQ(later.label, c.label);
+    // Every other stock value is the game's own, later values included.
+    EXPECT_EQ(later.stock.blastRadius.shrinker.Text(), "680  ");
+    EXPECT_EQ(later.stock.player.medkitAmount.Text(), "100");
+    EXPECT_EQ(later.stock.later.episode4Boss.Text(), "6000 ");
+  }
+}
+
+TEST(ServeLaterUserConTest, EachRefusalNamesWhatIsWrong) {
+  const std::string atomic = Atomic("USER.CON");
+  const std::string twice = atomic + "define BOSS4STRENGTH 7000\n";
+  const std::string too_wide = Redefined(atomic, "BOSS4STRENGTH", "123456");
+  const std::string unknown_name = Redefined(atomic, "FIRSTAID_AMOUNT", "NOSUCHNAME");
+  const std::string no_later_user_con =
+      "this folder holds a later version of the game than 1.3d (%s names BOSS4), but no "
+      "USER.CON of that version: neither a loose one nor one inside %s";
+  auto no_user_con = [&](const std::string& found, const std::string& grp) {
+    std::string text = no_later_user_con;
+    text.replace(text.find("%s"), 2, found);
+    return text.replace(text.find("%s"), 2, grp);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const TempFolder&)> make;
+    std::string reason;
+  } cases[] = {
+      {"the Atomic GAME.CON loose, no USER.CON, no GRP",
+       [](const TempFolder& d) { Put(d, "game.con", Atomic("GAME.CON")); },
+       no_user_con("game.con", "DUKE3D.GRP")},
+      {"1.3d's USER.CON loose and in the GRP, the GRP's GAME.CON Atomic",
+       [](const TempFolder& d) {
+         Put(d, "USER.CON", Stock("USER.CON"));
+         Put(d, "duke3d.grp", AtomicGrpWith(Stock("USER.CON")));
+       },
+       no_user_con("GAME.CON inside duke3d.grp", "duke3d.grp")},
+      {"a loose template without a define",
+       [&](const TempFolder& d) {
+         Put(d, "USER.CON", WithoutDefine(atomic, "FREEZETHROWER_WEAPON_STRENGTH"));
+         Put(d, "DUKE3D.GRP", AtomicGrp());
+       },
+       "cannot edit the game's values here: USER.CON: define FREEZETHROWER_WEAPON_STRENGTH is "
+       "missing"},
+      {"the GRP's template defining one twice",
+       [&](const TempFolder& d) { Put(d, "DUKE3D.GRP", AtomicGrpWith(twice)); },
+       "cannot edit the game's values here: USER.CON inside DUKE3D.GRP: define BOSS4STRENGTH is "
+       "defined twice (lines " + std::to_string(LineOfDefine(twice, "BOSS4STRENGTH")) + " and " +
+           std::to_string(LineOfDefine(twice, "BOSS4STRENGTH", atomic.size())) + ")"},
+      {"the GRP's template with a value too wide",
+       [&](const TempFolder& d) { Put(d, "DUKE3D.GRP", AtomicGrpWith(too_wide)); },
+       "cannot edit the game's values here: USER.CON inside DUKE3D.GRP: define BOSS4STRENGTH is "
+       "123456 (line " + std::to_string(LineOfDefine(too_wide, "BOSS4STRENGTH")) +
+           "), wider than its field of 5 digits"},
+      {"a loose template naming no known define",
+       [&](const TempFolder& d) { Put(d, "User.Con", unknown_name); },
+       "cannot edit the game's values here: User.Con: define FIRSTAID_AMOUNT is NOSUCHNAME "
+       "(line " + std::to_string(LineOfDefine(unknown_name, "FIRSTAID_AMOUNT")) +
+           "), neither a decimal number nor the name of a number defined before it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    c.make(dir);
+    const std::optional<LaterGameFolder> game = LookAtGameFolder(platform::Folder(dir.path()));
+    ASSERT_TRUE(game.has_value());
+    auto served = ServeLaterUserCon(*game);
+    ASSERT_TRUE(std::holds_alternative<std::string>(served));
+    EXPECT_EQ(std::get<std::string>(served), c.reason);
+  }
+  EXPECT_EQ(FolderRefusal("pelmora", "the reason"),
+            "pelmora: the reason\npelmora: nothing was changed.\n");
+}
+
+// The GRP's scripts are read when asked, each up to the limit: an entry larger, one the
+// GRP lacks, or one whose read fails gives nothing (and a template refused as absent).
+TEST(ReadGrpScriptTest, TheEntryWholeOrNothing) {
+  using Call = FaultFileSystem::Call;
+  const std::string at_limit = "define BOSS4STRENGTH 1\n" + std::string(kMaxScriptBytes - 23, ' ');
+  TempFolder dir;
+  Put(dir, "DUKE3D.GRP",
+      GrpImage({{"GAME.CON", Atomic("GAME.CON")},
+                {"DEFS.CON", at_limit},
+                {"USER.CON", Atomic("USER.CON") + std::string(kMaxScriptBytes, ' ')}}));
+  FaultFileSystem faults;
+  const std::optional<LaterGameFolder> game =
+      LookAtGameFolder(platform::Folder(dir.path(), faults));
+  ASSERT_TRUE(game.has_value());
+  EXPECT_EQ(game->found, "GAME.CON inside DUKE3D.GRP");
+
+  EXPECT_EQ(ReadGrpScript(*game, "GAME.CON"), Atomic("GAME.CON"));
+  EXPECT_EQ(ReadGrpScript(*game, "defs.con"), at_limit);
+  EXPECT_EQ(ReadGrpScript(*game, "USER.CON"), std::nullopt);  // one limit over
+  EXPECT_EQ(ReadGrpScript(*game, "TABLES.DAT"), std::nullopt);
+
+  faults.FailCall(Call::kRead, 2, platform::kReadFault, false, "DUKE3D.GRP");
+  EXPECT_EQ(ReadGrpScript(*game, "GAME.CON"), std::nullopt);  // its second piece fails
+  faults.FailCall(Call::kOpen, 1, platform::kAccessDenied, false, "DUKE3D.GRP");
+  EXPECT_EQ(ReadGrpScript(*game, "GAME.CON"), std::nullopt);
+  EXPECT_EQ(ReadGrpScript(*game, "GAME.CON"), Atomic("GAME.CON"));  // the faults are spent
+
+  LaterGameFolder no_grp = *game;
+  no_grp.grp.reset();
+  EXPECT_EQ(ReadGrpScript(no_grp, "GAME.CON"), std::nullopt);
+}
+
+// A GRP that fails while the editor is served: the loose template stands on its own, and a
+// folder whose only USER.CON is the GRP's is refused.
+TEST(ServeLaterUserConTest, AGrpThatCannotBeReadLeavesTheTemplateItsOwnStock) {
+  using Call = FaultFileSystem::Call;
+  const std::string freezer_99 =
+      Redefined(Atomic("USER.CON"), "FREEZETHROWER_WEAPON_STRENGTH", "99");
+  for (const bool loose : {true, false}) {
+    SCOPED_TRACE(loose ? "a loose template" : "the GRP's template");
+    TempFolder dir;
+    if (loose) Put(dir, "USER.CON", freezer_99);
+    Put(dir, "DUKE3D.GRP", AtomicGrp());
+    FaultFileSystem faults;
+    const std::optional<LaterGameFolder> game =
+        LookAtGameFolder(platform::Folder(dir.path(), faults));
+    ASSERT_TRUE(game.has_value());
+    faults.FailCall(Call::kRead, 1, platform::kReadFault, true, "DUKE3D.GRP");
+    auto served = ServeLaterUserCon(*game);
+    if (loose) {
+      ASSERT_TRUE(std::holds_alternative<LaterUserCon>(served));
+      EXPECT_EQ(std::get<LaterUserCon>(served).stock.weaponPower.freezer.Text(), "99  ");
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::string>(served));
+      EXPECT_NE(std::get<std::string>(served).find("no USER.CON of that version"),
+                std::string::npos);
+    }
+    EXPECT_GE(faults.Calls(Call::kRead), 1);
   }
 }
 

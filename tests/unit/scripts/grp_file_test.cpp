@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +145,54 @@ TEST_F(GrpFileTest, ReadErrorsAreDamage) {
   EXPECT_FALSE(seek_grp->ReadEntry(*seek_grp->Find("GAME.CON"), [](std::string_view) {
     return true;
   }));
+}
+
+
+// No game's resource file holds more than kMaxEntries entries: a directory claiming more is
+// damaged even where every entry it claims would fit the file. The one of issue's size (a
+// count of 134,217,727, the file 2 GiB of holes) is refused from its header alone.
+TEST_F(GrpFileTest, ACountAboveTheMostAnyGameHoldsIsDamage) {
+  const auto directory_of = [](std::uint64_t count) {
+    // Entries of no name and no data: every one fits.
+    return GrpImage({}, static_cast<std::int64_t>(count)) + std::string(count * 16, '\0');
+  };
+  const auto at_most = GrpFile::Open(FileSystem::Real(), Make(directory_of(GrpFile::kMaxEntries)));
+  ASSERT_TRUE(at_most.has_value());
+  EXPECT_EQ(at_most->entries().size(), GrpFile::kMaxEntries);
+  EXPECT_FALSE(
+      GrpFile::Open(FileSystem::Real(), Make(directory_of(GrpFile::kMaxEntries + 1))).has_value());
+
+  const std::string huge = Make(GrpImage({{"USER.CON", "abc"}}, 134217727));
+  std::filesystem::resize_file(huge, std::uint64_t{1} << 31);
+  FaultFileSystem counted;
+  EXPECT_FALSE(GrpFile::Open(counted, huge).has_value());
+  EXPECT_EQ(counted.Calls(FaultFileSystem::Call::kRead), 1);
+}
+
+// With `wanted`, only those entries are kept, in any case, at the offsets the whole
+// directory gives them; the entries passed over still count for the damage checks.
+TEST_F(GrpFileTest, WantedNamesKeepOnlyTheirEntries) {
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"TILES000.ART", std::string(5000, 'a')}, {"game.con", "the game"},
+      {"E1L1.MAP", "map"},                       {"USER.CON", "the user"},
+      {"DEFS.CON", "the defs"}};
+  const std::string image = GrpImage(entries);
+  const std::string_view wanted[] = {"USER.CON", "GAME.CON"};
+  const auto grp = GrpFile::Open(FileSystem::Real(), Make(image), wanted);
+  ASSERT_TRUE(grp.has_value());
+  ASSERT_EQ(grp->entries().size(), 2u);
+  EXPECT_EQ(grp->entries()[0].name, "game.con");
+  EXPECT_EQ(grp->entries()[1].name, "USER.CON");
+  EXPECT_EQ(grp->entries()[1].offset, 16u + 5 * 16 + 5000 + 8 + 3);
+  EXPECT_EQ(ReadWhole(*grp, *grp->Find("GAME.CON")), "the game");
+  EXPECT_EQ(ReadWhole(*grp, *grp->Find("user.con")), "the user");
+  EXPECT_EQ(grp->Find("DEFS.CON"), nullptr);
+  EXPECT_EQ(grp->Find("TILES000.ART"), nullptr);
+
+  // An entry not wanted that runs past the end of the file is still damage.
+  std::string damaged = image;
+  damaged.replace(16 + 2 * 16 + 12, 4, LittleEndian32(0x7FFFFFFF));
+  EXPECT_FALSE(GrpFile::Open(FileSystem::Real(), Make(damaged), wanted).has_value());
 }
 
 }  // namespace
