@@ -130,7 +130,7 @@ std::optional<LaterGameFolder> LookAtGameFolder(const platform::Folder& folder) 
   };
   bool later = false;
   auto mark = [&](std::string what) {
-    if (!later) game.found = std::move(what);
+    game.found = std::move(what);
     later = true;
   };
   for (const std::string_view name : kScriptNames) {
