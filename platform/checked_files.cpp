@@ -106,9 +106,11 @@ std::optional<std::string> Folder::FindName(std::string_view name) const {
   return found;
 }
 
-std::string Folder::Resolve(std::string_view name) const {
+std::string Folder::Resolve(std::string_view name, NewName new_name) const {
   const std::optional<std::string> found = FindName(name);
-  return FollowLinks(*fs_, JoinPath(path_, found ? *found : LowerCaseName(name)));
+  const std::string missing =
+      new_name == NewName::kAsSpelt ? std::string(name) : LowerCaseName(name);
+  return FollowLinks(*fs_, JoinPath(path_, found ? *found : missing));
 }
 
 // ---- InputFile
@@ -159,9 +161,15 @@ InputFile::~InputFile() {
 // ---- OutputFile
 
 OutputFile OutputFile::Create(const Folder& folder, std::string_view name, CheckSite site) {
-  FileSystem& fs = folder.fs();
-  const std::string target = folder.Resolve(name);
+  return CreateAt(folder.fs(), folder.Resolve(name), site);
+}
 
+OutputFile OutputFile::CreateAsSpelt(const Folder& folder, std::string_view name,
+                                     CheckSite site) {
+  return CreateAt(folder.fs(), folder.Resolve(name, Folder::NewName::kAsSpelt), site);
+}
+
+OutputFile OutputFile::CreateAt(FileSystem& fs, const std::string& target, CheckSite site) {
   // What DOS refused when it created the file is refused here, before anything is
   // written: a read-only file or a directory of that name; and, as DOS had none of them,
   // anything else that is not a regular file.

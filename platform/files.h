@@ -31,9 +31,15 @@ class Folder {
   // std::nullopt when there is neither.
   std::optional<std::string> FindName(std::string_view name) const;
 
+  // How a name that stands nowhere in the folder is given to a new file.
+  enum class NewName {
+    kLowerCase,  // as DOS programs named what they created ("user.con")
+    kAsSpelt,    // as `name` spells it (a game's resource file names its "USER.CON")
+  };
+
   // The path of the file that `name` means in this folder: FindName's, else `name` in
-  // lower case; symbolic links followed to the name finally read or replaced.
-  std::string Resolve(std::string_view name) const;
+  // lower case (or as spelt); symbolic links followed to the name finally read or replaced.
+  std::string Resolve(std::string_view name, NewName new_name = NewName::kLowerCase) const;
   // Whether anything stands under `name` in this folder, in any case.
   bool Exists(std::string_view name) const { return FindName(name).has_value(); }
 
@@ -86,6 +92,9 @@ class OutputFile {
  public:
   static OutputFile Create(const Folder& folder, std::string_view name,
                            CheckSite site = CheckSite::Here());
+  // The same, a file made where no name of that kind stands taking `name` as spelt.
+  static OutputFile CreateAsSpelt(const Folder& folder, std::string_view name,
+                                  CheckSite site = CheckSite::Here());
   // The line's bytes as they are, then CR LF.
   void WriteLine(std::string_view line, CheckSite site = CheckSite::Here());
   void WriteRecord(std::span<const uint8_t> record, CheckSite site = CheckSite::Here());
@@ -99,6 +108,8 @@ class OutputFile {
 
  private:
   OutputFile() = default;
+  // Create's work on the path of the file to make or replace.
+  static OutputFile CreateAt(FileSystem& fs, const std::string& target, CheckSite site);
   FileSystem* fs_ = nullptr;
   int handle_ = -1;
   std::string target_;

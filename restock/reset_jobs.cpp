@@ -3,7 +3,6 @@
 #include "restock/reset_jobs.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -95,8 +94,7 @@ void WriteStockFile(const platform::Folder& folder, const ResetJob& job,
 void WriteGameScript(const platform::Folder& folder, const ResetJob& job, std::string_view text,
                      std::string_view name, const std::function<void()>& step) {
   step();
-  const std::optional<std::string> standing = folder.FindName(name);
-  OutputFile file = OutputFile::Create(folder, standing ? *standing : std::string(name));
+  OutputFile file = OutputFile::CreateAsSpelt(folder, name);
   step();
   // Piece k ends at the first line end from k / pieces of the text on; the last at its end.
   const auto pieces = static_cast<size_t>(job.pieces);

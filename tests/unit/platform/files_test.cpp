@@ -122,6 +122,20 @@ TEST_P(SaveRuleTest, ResolvesExactFirstThenAnyCaseThenLowerCase) {
   EXPECT_EQ(folder.Resolve("USER.CON"), dir_ / "user.con");
   EXPECT_EQ(folder.FindName("defs.con"), "DEFS.CON");
   EXPECT_EQ(folder.FindName("USER.CON"), std::nullopt);
+  // A name standing nowhere may keep its spelling; one that stands is the one it means.
+  EXPECT_EQ(folder.Resolve("USER.CON", Folder::NewName::kAsSpelt), dir_ / "USER.CON");
+  EXPECT_EQ(folder.Resolve("Defs.Con", Folder::NewName::kAsSpelt), dir_ / "DEFS.CON");
+}
+
+TEST_P(SaveRuleTest, CreatedAsSpeltWhereNoneStands) {
+  WriteAll(dir_ / "game.con", "old");
+  for (const char* name : {"USER.CON", "GAME.CON"}) {
+    OutputFile file = OutputFile::CreateAsSpelt(Here(), name);
+    file.WriteBytes("new");
+    file.Close();
+  }
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{"USER.CON", "game.con"}));
+  EXPECT_EQ(ReadAll(dir_ / "game.con"), "new");
 }
 
 // The name itself is found without reading the whole folder; only a name that is not
