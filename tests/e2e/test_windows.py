@@ -24,6 +24,7 @@ import zipfile
 
 import harness
 import test_editor
+import test_later_version
 import test_restock
 import test_value_editing
 from test_mouse import find
@@ -144,6 +145,15 @@ class WindowsRestockTest(WineTestCase, test_restock.RestockTest):
                          + test_restock.REPORT % 5 + "$")
         self.assertEqual(os.listdir(folder), ["user.con"])
         self.assertEqual(harness.read_bytes(target), old)
+
+
+# A later game version's folder: pelmora without a values file, restock's three yes.
+class WindowsAtomicEditingTest(WineTestCase, test_later_version.AtomicEditingTest):
+    pass
+
+
+class WindowsAtomicRestockTest(WineTestCase, test_later_version.AtomicRestockTest):
+    pass
 
 
 class WindowsConsoleTest(WineTestCase):

@@ -127,6 +127,17 @@ TEST_P(SaveRuleTest, ResolvesExactFirstThenAnyCaseThenLowerCase) {
   EXPECT_EQ(folder.FindName("USER.CON"), std::nullopt);
 }
 
+TEST_P(SaveRuleTest, CreatedAsGivenWhereNoneStands) {
+  WriteAll(dir_ / "game.con", "old");
+  for (const char* name : {"USER.CON", "GAME.CON"}) {
+    OutputFile file = OutputFile::Create(Here(), name, platform::NewName::kAsGiven);
+    file.WriteBytes("new");
+    file.Close();
+  }
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{"USER.CON", "game.con"}));
+  EXPECT_EQ(ReadAll(dir_ / "game.con"), "new");
+}
+
 // The name itself is found without reading the whole folder; only a name that is not
 // there as it is written needs the folder's list, and a folder that cannot be listed (it
 // may still be searched) holds no other.

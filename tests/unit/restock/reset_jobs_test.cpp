@@ -131,6 +131,26 @@ TEST_F(ResetDialogueTest, DotsShowEachStepAsItHappens) {
   EXPECT_EQ(Files(), (std::set<std::string>{"user.con"}));
 }
 
+// A later version's folder: each yes writes the game's own script byte for byte, under
+// the name that stands there in any case, else the name the game's resource file gives it.
+TEST_F(ResetDialogueTest, ALaterGamesScriptsKeepTheirNames) {
+  Write("game.con", "old game.con\r\n");
+  const GameScripts game{{"user\nscript\n", "game\r\nscript", ""},
+                         {"USER.CON", "GAME.CON", "DEFS.CON"}};
+  ScriptedConsole device(testing_support::Text("yyy"));
+  const platform::ProgramEnded ended = Ending([&] {
+    platform::Console console(device);
+    RunResetDialogue(console, platform::Folder(dir_.path()), &game);
+  });
+  EXPECT_EQ(ended.exit_code, -1);
+  EXPECT_EQ(Files(), (std::set<std::string>{"DEFS.CON", "USER.CON", "game.con"}));
+  EXPECT_EQ(Read("USER.CON"), game.texts[0]);
+  EXPECT_EQ(Read("game.con"), game.texts[1]);
+  EXPECT_EQ(Read("DEFS.CON"), game.texts[2]);
+  EXPECT_EQ(RowOf(device.last_presented(), 2),
+            "Reseting USER.CON" + std::string(11, '.') + " Done.");
+}
+
 struct FailureCase {
   const char* name;
   Call call;
