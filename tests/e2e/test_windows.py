@@ -321,9 +321,14 @@ class ReleaseArchiveTest(WineTestCase):
             self.skipTest("no release archive in %s (cpack -G ZIP there makes it; "
                           "tools/build-windows does)" % self.build_dir)
         with zipfile.ZipFile(archives[0]) as archive:
-            self.assertEqual(sorted(archive.namelist()),
-                             ["README.txt", "pelmora.exe", "pelmora.val", "restock.exe"])
+            self.assertEqual(sorted(archive.namelist()), ["LICENSE.txt", "README.txt",
+                                                          "pelmora.exe", "pelmora.val",
+                                                          "restock.exe"])
             archive.extractall(self.tmp)
+        # The project's licence, as the source holds it.
+        self.assertBytesEqual(harness.read_bytes(os.path.join(self.tmp, "LICENSE.txt")),
+                              harness.read_bytes(os.path.join(self.source_dir, "LICENSE")),
+                              "LICENSE.txt")
         self.assertBytesEqual(harness.read_bytes(os.path.join(self.tmp, "pelmora.val")),
                               harness.read_bytes(self.values_file), "pelmora.val")
         # The game folder holds the three files, as the archive's README.txt says.
