@@ -10,7 +10,7 @@ unprivileged user in a wine prefix of its own), the console's own size notice, t
 factory values file beside the program, the release archive unpacked into a game folder,
 and the console's mouse and title.
 
-Run by tools/test-windows with a Windows build folder as PELMORA_BUILD_DIR.
+Run by tools/build-windows with a Windows build folder as PELMORA_BUILD_DIR.
 """
 
 import glob
@@ -27,7 +27,7 @@ import test_editor
 import test_restock
 import test_value_editing
 from test_mouse import find
-from wine_harness import WineSession, WineTestCase
+from wine_harness import WineSession, WineTestCase, start_desktop
 
 
 class WindowsMainScreenTest(WineTestCase, test_editor.MainScreenTest):
@@ -125,6 +125,9 @@ class WindowsRestockTest(WineTestCase, test_restock.RestockTest):
         env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         subprocess.run(prefix + ["wineboot", "--init"], env=env, capture_output=True,
                        timeout=600, check=True)
+        # The desktop's launcher ends with the wine server, stopped before it is waited for.
+        desktop = start_desktop(env, prefix)
+        self.addCleanup(desktop.wait, 60)
         self.addCleanup(subprocess.run, prefix + ["wineserver", "--kill"], env=env,
                         capture_output=True, timeout=60)
         os.chmod(self.tmp, 0o755)
