@@ -27,7 +27,7 @@ import test_editor
 import test_restock
 import test_value_editing
 from test_mouse import find
-from wine_harness import WineSession, WineTestCase, start_desktop
+from wine_harness import WineSession, WineTestCase, use_null_display
 
 
 class WindowsMainScreenTest(WineTestCase, test_editor.MainScreenTest):
@@ -125,9 +125,7 @@ class WindowsRestockTest(WineTestCase, test_restock.RestockTest):
         env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         subprocess.run(prefix + ["wineboot", "--init"], env=env, capture_output=True,
                        timeout=600, check=True)
-        # The desktop's launcher ends with the wine server, stopped before it is waited for.
-        desktop = start_desktop(env, prefix)
-        self.addCleanup(desktop.wait, 60)
+        use_null_display(env, prefix)
         self.addCleanup(subprocess.run, prefix + ["wineserver", "--kill"], env=env,
                         capture_output=True, timeout=60)
         os.chmod(self.tmp, 0o755)

@@ -1,10 +1,10 @@
 """The harness for the Windows programs: pelmora.exe and restock.exe under wine in tmux.
 
 The same sessions as harness.py (a tmux server of their own at 80 x 25, real files in a
-temp folder), with the program started as `wine <build>/<name>.exe`. The prefix, its
-persistent wine server and its desktop process are the caller's (tools/build-windows makes
-one prefix per run, starts `wineserver -p` and the desktop, as `start_desktop` does);
-WINEPREFIX is passed on, WINEDEBUG=-all keeps wine quiet.
+temp folder), with the program started as `wine <build>/<name>.exe`. The prefix and its
+persistent wine server are the caller's (tools/build-windows makes one prefix per run, sets
+it up as `use_null_display` does and starts `wineserver -p`); WINEPREFIX is passed on,
+WINEDEBUG=-all keeps wine quiet.
 
 Known quirks of wine 8's console in a terminal, allowed for here and nowhere hidden:
 - Attribute 07 (light grey on black) and every black background reach the terminal as
@@ -15,9 +15,9 @@ Known quirks of wine 8's console in a terminal, allowed for here and nowhere hid
 - Home and End sent as ESC[1~ / ESC[4~ are lost: `press` sends them as ESC[H / ESC[F.
 - wine starts slower than a native program, and a key travels through its console
   process: every wait is WINE_SLOWER times as long.
-- wine's console maps a program's first key through the prefix's desktop process; where
-  none runs, it starts one and waits ten seconds for it, in every program: a prefix for
-  these tests has its desktop started first (`start_desktop`).
+- wine's console maps a program's first key through the prefix's desktop; with no
+  display driver for it, every program waits ten seconds at its first key: a prefix for
+  these tests uses wine's null display driver (`use_null_display`).
 - wine's console passes an update on to the terminal in several writes, so a screen is
   complete only once the program and the console process have done their work:
   `wait_for_text` returns the screen once they wait and it stands still (`wait_stable`).
@@ -130,17 +130,18 @@ class WineSession(harness.Session):
         return found
 
 
-def start_desktop(env, prefix=()):
-    """Starts the desktop process of the wine prefix that `env` names (run under `prefix`,
-    e.g. as another user), on wine's null display driver, which keeps it running with no
-    display; detached from any terminal. Returns the process, which ends with the prefix's
-    wine server (`wineserver --kill`)."""
+def use_null_display(env, prefix=()):
+    """Sets the wine prefix that `env` names (after `wineboot --init`; run under `prefix`,
+    e.g. as another user) to wine's null display driver, and stops its wine server, so
+    that the next program's server makes every desktop with that driver. (The desktop that
+    wineboot made has none; once it has gone, every program would wait ten seconds at its
+    first key for a new one.)"""
     subprocess.run(list(prefix) + ["wine", "reg", "add", r"HKCU\Software\Wine\Drivers",
                                    "/v", "Graphics", "/d", "null", "/f"],
                    env=env, capture_output=True, timeout=300, check=True)
-    return subprocess.Popen(list(prefix) + ["wine", "explorer.exe", "/desktop"], env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+    # A server that is not persistent may have ended by itself already.
+    for command in (["wineserver", "--kill"], ["wineserver", "--wait"]):
+        subprocess.run(list(prefix) + command, env=env, capture_output=True, timeout=300)
 
 
 def _console_color(c):
