@@ -14,7 +14,7 @@ Known quirks of wine 8's console in a terminal, allowed for here and nowhere hid
   colours of such cells may not be those of the console; tests compare their characters.
 - Home and End sent as ESC[1~ / ESC[4~ are lost: `press` sends them as ESC[H / ESC[F.
 - wine starts slower than a native program, and a key travels through its console
-  process: every wait is WINE_SLOWER times as long.
+  process: every wait's time limit is WINE_SLOWER times as long.
 - wine's console maps a program's first key through the prefix's desktop; with no
   display driver for it, every program waits ten seconds at its first key: a prefix for
   these tests uses wine's null display driver (`use_null_display`).
