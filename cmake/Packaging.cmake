@@ -24,6 +24,10 @@ game's USER.CON from them. restock puts USER.CON, GAME.CON and DEFS.CON back to
 their stock text of 1.3d, byte for byte.
 Both draw an 80 x 25 colour text screen on any xterm-compatible terminal and
 work in the current folder.")
+# The project's licence (MIT). The Debian package carries it in its copyright file
+# (doc/copyright, with the note on the game's own script texts built into the programs),
+# the Windows archive as LICENSE.txt beside the programs.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/build[^/]*/" "/\\\\.git/")
 
@@ -43,12 +47,14 @@ string(TIMESTAMP CPACK_PELMORA_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 # Windows: `cpack -G ZIP` in a Windows build folder (tools/build-windows makes one) gives
 # pelmora-<version>-win64.zip holding, at its top, pelmora.exe, restock.exe, the factory
-# pelmora.val and README.txt on how to use them in the game folder.
+# pelmora.val, README.txt on how to use them in the game folder and the licence,
+# LICENSE.txt (Windows opens a .txt in Notepad).
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/windows-readme.txt DESTINATION . RENAME README.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 endif()
 
 include(CPack)

@@ -2,6 +2,7 @@
 """Checks of the Debian package named by $PELMORA_DEB (tools/package-check makes it).
 
 - `dpkg -c` lists exactly the expected files, owners and modes;
+- its copyright file is doc/copyright, whose licence text is LICENSE's;
 - its dependencies are the C library only (the C++ runtime is linked in);
 - unpacked into a scratch root (`dpkg -x`), the installed pelmora, in a folder holding the
   installed factory values file, shows its main screen in tmux, saves, and its USER.CON has
@@ -17,6 +18,7 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import harness  # noqa: E402
 
@@ -91,6 +93,22 @@ class PackageTest(unittest.TestCase):
             fields = line.split()
             listed[fields[-1]] = "%s %s" % (fields[0], fields[1])
         self.assertEqual(listed, EXPECTED)
+
+    def test_copyright_file_is_the_projects_with_its_licence(self):
+        installed = harness.read_bytes(self.installed("/usr/share/doc/pelmora/copyright"))
+        source = harness.read_bytes(os.path.join(SOURCE, "doc", "copyright"))
+        self.assertEqual(installed, source, "the package's copyright file is not doc/copyright")
+        # Debian's form of the licence: the text after LICENSE's copyright line, each line
+        # indented by one blank, a blank line written " .".
+        with open(os.path.join(SOURCE, "LICENSE")) as f:
+            licence = f.read().split("\n\n", 2)[2].rstrip("\n")
+        indented = "\n".join(" " + line if line else " ." for line in licence.split("\n"))
+        text = installed.decode("utf-8")
+        self.assertIn("\nFiles: *\nCopyright: 2026 the pelmora authors\nLicense: Expat\n"
+                      + indented + "\n", text)
+        # The game's own script texts built into the programs stand outside that licence.
+        self.assertRegex(text, r"\nFiles: USER\.CON GAME\.CON DEFS\.CON\n"
+                               r"Copyright: 1996 3D Realms Entertainment\nLicense: other\n")
 
     def test_fields_and_dependencies(self):
         self.assertEqual(self.field("Package"), "pelmora")

@@ -21,7 +21,8 @@ How a test uses it:
 
 - Keys are tmux send-keys names: Enter, Escape, Up, Down, PageUp, PageDown, BSpace, F1,
   S-F6 (Shift+F6), M-2 (Alt+2), M-F7 (Alt+F7), C-c (Ctrl+C); `press(*keys, gap=...)` sends
-  them one at a time with a pause, so that a decoder's Esc timeout cannot merge them.
+  them one at a time, pausing after an Esc (past a decoder's Esc timeout) so that it
+  cannot join the next key as Alt.
 - `screen()` rows are padded to the window width; `colors()` is a grid (rows x columns) of
   (fg, bg) pairs in ANSI colour numbers: None is the terminal's default colour, 0-15 the
   16 basic colours (30-37/40-47 give 0-7, 90-97/100-107 give 8-15, 38;5;n gives n),
@@ -316,9 +317,10 @@ class Session:
         self.tmux("send-keys", "-t", "main", "-l", text)
 
     def press(self, *keys, gap=0.15):
-        """Sends keys one at a time with `gap` seconds between (past any Esc timeout)."""
+        """Sends keys one at a time; after a key that the next could join, waits `gap`
+        seconds (past any Esc timeout)."""
         for i, key in enumerate(keys):
-            if i:
+            if i and _joins(keys[i - 1], key):
                 time.sleep(gap)
             self.send_keys(key)
 
@@ -521,6 +523,15 @@ class Hold:
         """Lets the held program go on (to the next of the calls, if any)."""
         os.kill(self.pid(session), signal.SIGCONT)
         self.released += 1
+
+
+def _joins(key, following):
+    """Whether `following`, sent at once after `key`, could be read with it as one key.
+
+    Every key's bytes go to the terminal in one write and are read whole, so only a key
+    that is itself a prefix can be joined: a lone ESC (Esc, or Alt on the next key unless
+    the Esc timeout has passed) and a CR (with an LF after it, the same Enter)."""
+    return key in ("Escape", "C-[") or (key in ("Enter", "C-m") and following == "C-j")
 
 
 def _shell_quote(arg):

@@ -10,7 +10,7 @@ unprivileged user in a wine prefix of its own), the console's own size notice, t
 factory values file beside the program, the release archive unpacked into a game folder,
 and the console's mouse and title.
 
-Run by tools/test-windows with a Windows build folder as PELMORA_BUILD_DIR.
+Run by tools/build-windows with a Windows build folder as PELMORA_BUILD_DIR.
 """
 
 import glob
@@ -28,7 +28,7 @@ import test_later_version
 import test_restock
 import test_value_editing
 from test_mouse import find
-from wine_harness import WineSession, WineTestCase
+from wine_harness import WineSession, WineTestCase, use_null_display
 
 
 class WindowsMainScreenTest(WineTestCase, test_editor.MainScreenTest):
@@ -126,6 +126,7 @@ class WindowsRestockTest(WineTestCase, test_restock.RestockTest):
         env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         subprocess.run(prefix + ["wineboot", "--init"], env=env, capture_output=True,
                        timeout=600, check=True)
+        use_null_display(env, prefix)
         self.addCleanup(subprocess.run, prefix + ["wineserver", "--kill"], env=env,
                         capture_output=True, timeout=60)
         os.chmod(self.tmp, 0o755)
@@ -331,9 +332,14 @@ class ReleaseArchiveTest(WineTestCase):
             self.skipTest("no release archive in %s (cpack -G ZIP there makes it; "
                           "tools/build-windows does)" % self.build_dir)
         with zipfile.ZipFile(archives[0]) as archive:
-            self.assertEqual(sorted(archive.namelist()),
-                             ["README.txt", "pelmora.exe", "pelmora.val", "restock.exe"])
+            self.assertEqual(sorted(archive.namelist()), ["LICENSE.txt", "README.txt",
+                                                          "pelmora.exe", "pelmora.val",
+                                                          "restock.exe"])
             archive.extractall(self.tmp)
+        # The project's licence, as the source holds it.
+        self.assertBytesEqual(harness.read_bytes(os.path.join(self.tmp, "LICENSE.txt")),
+                              harness.read_bytes(os.path.join(self.source_dir, "LICENSE")),
+                              "LICENSE.txt")
         self.assertBytesEqual(harness.read_bytes(os.path.join(self.tmp, "pelmora.val")),
                               harness.read_bytes(self.values_file), "pelmora.val")
         # The game folder holds the three files, as the archive's README.txt says.
