@@ -233,7 +233,7 @@ class AtomicEditingTest(LaterVersionTestCase):
         self.back_to_main_menu(s, 1, " Max Atomic Health ")
 
         # Enemy Info: 18 items in a box from row 2 to row 21.
-        rows = self.main_entry(s, 3, " Episode 4 Boss ")
+        self.main_entry(s, 3, " Episode 4 Boss ")
         rows = s.wait_stable()
         self.assertEqual(test_editor.text_at(rows, 21, 2, 21), "\u2554" + "\u2550" * 19 + "\u2557")
         self.assertEqual(test_editor.text_at(rows, 21, 21, 21), "\u255a" + "\u2550" * 19 + "\u255d")
@@ -302,7 +302,6 @@ class AtomicRestockTest(LaterVersionTestCase):
                               ("DEFS.CON", "DEFS.CON")]:
             self.assertBytesEqual(harness.read_bytes(self.path(on_disk)), atomic(name), on_disk)
         self.assertBytesEqual(harness.read_bytes(self.path("DUKE3D.GRP")), grp, "DUKE3D.GRP")
-
 
 
 class EditorServesTest(LaterVersionTestCase):
