@@ -48,7 +48,7 @@ const std::map<char32_t, uint8_t>& GlyphBytes() {
     std::map<char32_t, uint8_t> m;
     // Byte 0 and the blank share U+0020, which reads back as the blank.
     for (int b = 0; b < 256; ++b) {
-      m[platform::Cp437ToUnicode(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
+      m[term::Cp437ToUnicode(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
     }
     return m;
   }();
