@@ -72,10 +72,10 @@ std::wstring WindowTitle(const std::string& title) {
   const std::string name = title.empty() ? StemOfPath(ProgramPath()) : title;
   const int length = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
                                          nullptr, 0);
-  std::wstring title(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), title.data(),
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(),
                       length);
-  return title;
+  return wide;
 }
 
 // The longest title the console keeps, in UTF-16 units.
