@@ -108,7 +108,7 @@ class PackageTest(unittest.TestCase):
                       + indented + "\n", text)
         # The game's own script texts built into the programs stand outside that licence.
         self.assertRegex(text, r"\nFiles: USER\.CON GAME\.CON DEFS\.CON\n"
-                               r"Copyright: 1996 3D Realms Entertainment\nLicense: other\n")
+                               r"Copyright: 1996 3D Realms\nLicense: other\n")
 
     def test_fields_and_dependencies(self):
         self.assertEqual(self.field("Package"), "pelmora")
