@@ -32,4 +32,25 @@ inline values::Record ArbitraryRecord(unsigned seed) {
   return ArbitraryBytes<values::kRecordSize>(seed);
 }
 
+// The Atomic Edition's own values, as its USER.CON gives them: three values other than the
+// editor's 1.3d factory texts and the five that 1.3d lacks; every other value the factory's.
+// Each number stands alone (length below the width), or `padded` with blanks to its
+// field's width, as the template reader and the typed entries store them.
+inline values::ValueTable AtomicStock(bool padded = false) {
+  values::ValueTable stock = values::FactoryTable();
+  auto put = [padded](auto& field, std::string text) {
+    if (padded) text.resize(static_cast<size_t>(field.kWidth), ' ');
+    field.Assign(text);
+  };
+  put(stock.weaponPower.freezer, "20");
+  put(stock.blastRadius.shrinker, "680");
+  put(stock.blastRadius.tripbomb, "3880");
+  put(stock.later.expanderMaxAmmo, "50");
+  put(stock.later.expanderBoxAmmo, "20");
+  put(stock.later.expanderStrength, "15");
+  put(stock.later.protectorDrone, "300");
+  put(stock.later.episode4Boss, "6000");
+  return stock;
+}
+
 }  // namespace testing_support

@@ -20,6 +20,7 @@
 #include "gtest/gtest.h"
 #include "platform/console.h"
 #include "term/text_screen.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/scripted_console.h"
 #include "values/value_table.h"
 
@@ -31,6 +32,8 @@ using values::ValueTable;
 using values::ValueText;
 using values::kRecordSize;
 namespace {
+
+using testing_support::AtomicStock;
 
 namespace ts = testing_support;
 using term::MakeAttribute;
@@ -321,21 +324,6 @@ std::vector<std::string> Strings(const ItemTexts& texts) {
 // their own captions and have none).
 std::vector<std::string> PercentTexts(const ItemCase& c) {
   return c.list.first.find('%') == std::string::npos ? std::vector<std::string>{} : c.stores;
-}
-
-// The Atomic Edition's stock: three values other than the factory texts, each the bare
-// number, and the values 1.3d lacks.
-ValueTable AtomicStock() {
-  ValueTable stock = FactoryTable();
-  stock.weaponPower.freezer.Assign("20");
-  stock.blastRadius.shrinker.Assign("680");
-  stock.blastRadius.tripbomb.Assign("3880");
-  stock.later.expanderMaxAmmo.Assign("50");
-  stock.later.expanderBoxAmmo.Assign("20");
-  stock.later.expanderStrength.Assign("15");
-  stock.later.protectorDrone.Assign("300");
-  stock.later.episode4Boss.Assign("6000");
-  return stock;
 }
 
 TEST(StockItemTextsTest, A13dStockKeepsEveryListAsItIs) {

@@ -79,25 +79,10 @@ class LaterFolderTest : public testing::Test {
   std::optional<LaterGame> later_;
 };
 
-// The Atomic Edition's own values as the editor stores them (each number alone, padded to
-// its field).
-ValueTable AtomicValues() {
-  ValueTable table = FactoryTable();
-  table.weaponPower.freezer.Assign("20  ");
-  table.blastRadius.shrinker.Assign("680  ");
-  table.blastRadius.tripbomb.Assign("3880 ");
-  table.later.expanderMaxAmmo.Assign("50 ");
-  table.later.expanderBoxAmmo.Assign("20 ");
-  table.later.expanderStrength.Assign("15  ");
-  table.later.protectorDrone.Assign("300 ");
-  table.later.episode4Boss.Assign("6000 ");
-  return table;
-}
-
 TEST_F(LaterFolderTest, TheGamesOwnValuesAreTheTemplatesAndItsStock) {
   MakeGame();
-  EXPECT_EQ(Extended(later_->user_con.values()), Extended(AtomicValues()));
-  EXPECT_EQ(Extended(later_->stock), Extended(AtomicValues()));
+  EXPECT_EQ(Extended(later_->user_con.values()), Extended(testing_support::AtomicStock(/*padded=*/true)));
+  EXPECT_EQ(Extended(later_->stock), Extended(testing_support::AtomicStock(/*padded=*/true)));
 }
 
 // Where the values come from, by what stands as pelmora.val: nothing (the template's), the
@@ -109,7 +94,7 @@ TEST_F(LaterFolderTest, ValuesComeFromTheFileByItsSize) {
   std::string loose = Redefined(Atomic("USER.CON"), "FREEZETHROWER_WEAPON_STRENGTH", "99");
   loose = Redefined(loose, "BOSS4STRENGTH", "7000");
   MakeGame(loose);
-  ValueTable template_values = AtomicValues();
+  ValueTable template_values = testing_support::AtomicStock(/*padded=*/true);
   template_values.weaponPower.freezer.Assign("99  ");
   template_values.later.episode4Boss.Assign("7000 ");
   ASSERT_EQ(Extended(later_->user_con.values()), Extended(template_values));
@@ -117,7 +102,7 @@ TEST_F(LaterFolderTest, ValuesComeFromTheFileByItsSize) {
   const std::string factory = Bytes(EncodeRecord(FactoryTable()));
   const std::string player = Bytes(ArbitraryRecord(21));
   const std::string extended = Bytes(ArbitraryBytes<values::kExtendedRecordSize>(22));
-  ValueTable factory_as_stock = AtomicValues();  // freezer 20 from the GRP, not 99
+  ValueTable factory_as_stock = testing_support::AtomicStock(/*padded=*/true);  // freezer 20 from the GRP, not 99
   factory_as_stock.later = template_values.later;
   ValueTable player_with_template = DecodeRecord(ArbitraryRecord(21));
   player_with_template.later = template_values.later;
@@ -177,7 +162,7 @@ TEST_F(LaterFolderTest, TheFactoryFileSavedUnchangedWritesTheGamesUserCon) {
   EXPECT_EQ(folder_.Names(), (std::set<std::string>{"DUKE3D.GRP", "pelmora.val", "user.con"}));
   EXPECT_TRUE(ReadAll(folder_ / "user.con") == Atomic("USER.CON"));
   const std::string saved = ReadAll(folder_ / "pelmora.val");
-  EXPECT_EQ(saved, Extended(AtomicValues()));
+  EXPECT_EQ(saved, Extended(testing_support::AtomicStock(/*padded=*/true)));
   // Read back, the file gives the same values, and a second save the same bytes.
   EXPECT_EQ(Extended(Loaded()), saved);
   SaveAll(Loaded(), Here(), Later());
@@ -214,8 +199,8 @@ TEST_F(LaterFolderTest, ResetDefaultWritesTheGamesStock) {
 
   ResetDefaults(table, Here(), Later());
 
-  EXPECT_EQ(Extended(table), Extended(AtomicValues()));
-  EXPECT_EQ(ReadAll(folder_ / "pelmora.val"), Extended(AtomicValues()));
+  EXPECT_EQ(Extended(table), Extended(testing_support::AtomicStock(/*padded=*/true)));
+  EXPECT_EQ(ReadAll(folder_ / "pelmora.val"), Extended(testing_support::AtomicStock(/*padded=*/true)));
   EXPECT_TRUE(ReadAll(folder_ / "USER.CON") == loose);
   EXPECT_EQ(folder_.Names(), (std::set<std::string>{"DUKE3D.GRP", "USER.CON", "pelmora.val"}));
 }

@@ -20,6 +20,8 @@
 namespace values {
 namespace {
 
+using testing_support::AtomicStock;
+
 namespace fs = std::filesystem;
 using testing_support::ArbitraryBytes;
 using testing_support::ArbitraryRecord;
@@ -241,22 +243,6 @@ TEST(ExtendedRecordTest, OnlyAFileHoldingTheWholeExtensionHasLaterValues) {
 }
 
 // ---- A record alone in a later version's folder
-
-// The game's own stock as the Atomic Edition's USER.CON gives it: three values other than
-// the factory texts, each stored as the number alone (length below the width).
-ValueTable AtomicStock() {
-  ValueTable stock = FactoryTable();
-  stock.weaponPower.freezer.Assign("20");
-  stock.blastRadius.shrinker.Assign("680");
-  stock.blastRadius.tripbomb.Assign("3880");
-  stock.player.regularHealth.Assign("100");
-  stock.later.expanderMaxAmmo.Assign("50");
-  stock.later.expanderBoxAmmo.Assign("20");
-  stock.later.expanderStrength.Assign("15");
-  stock.later.protectorDrone.Assign("300");
-  stock.later.episode4Boss.Assign("6000");
-  return stock;
-}
 
 // The template's later values, with slack of their own to be kept.
 LaterValues TemplateLater() {
