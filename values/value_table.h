@@ -72,4 +72,16 @@ struct ValueTable {
 // The record of the six groups, as 1.3d's folders keep it.
 inline constexpr int kRecordSize = 271;
 
+// The table's groups as members, for tables of fields that name a group and its member
+// (the USER.CON writers' define tables).
+namespace groups {
+inline constexpr auto kPlayer = &ValueTable::player;
+inline constexpr auto kMaxAmmo = &ValueTable::maxAmmo;
+inline constexpr auto kBoxAmmo = &ValueTable::boxAmmo;
+inline constexpr auto kWeaponPower = &ValueTable::weaponPower;
+inline constexpr auto kBlastRadius = &ValueTable::blastRadius;
+inline constexpr auto kEnemy = &ValueTable::enemy;
+inline constexpr auto kLater = &ValueTable::later;
+}  // namespace groups
+
 }  // namespace values
