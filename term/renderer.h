@@ -85,12 +85,15 @@ class Renderer {
   bool Shown() const { return shown_; }
 
  private:
-  void ShowNotice(std::string& out);
-  void ClearTerminal(std::string& out);
-  void MoveTo(int column, int row, const TextScreen* screen, std::string& out);
-  void SetColors(const SgrColors& want, std::string& out);
-  void SetCursorVisible(bool visible, std::string& out);
-  void PutCell(int column, int row, const Cell& cell, std::string& out);
+  // The bytes of one call on their way into the caller's string (renderer.cpp).
+  class Output;
+
+  void ShowNotice(Output& out);
+  void ClearTerminal(Output& out);
+  void MoveTo(int column, int row, const TextScreen* screen, Output& out);
+  void SetColors(const SgrColors& want, Output& out);
+  void SetColorsOf(uint8_t attr, Output& out);
+  void SetCursorVisible(bool visible, Output& out);
 
   RenderOptions options_;
   int columns_ = kScreenWidth;
@@ -113,6 +116,9 @@ class Renderer {
   int row_ = 0;
   bool colors_known_ = false;
   SgrColors colors_;
+  // The attribute whose colours colors_ holds, when known (-1 when not): a run of cells in
+  // one attribute is written without looking at its colours again.
+  int colors_attr_ = -1;
   int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
 };
 
