@@ -64,7 +64,8 @@ class Renderer {
   // On a terminal smaller than the screen, a notice of the sizes is shown instead. The
   // cursor is left where the screen's cursor is and shown only where the cell under it has
   // a foreground different from its background. No byte below 32 is sent except the ESC
-  // that opens a sequence.
+  // that opens a sequence. Allocates nothing but what `out` needs to grow (the notice
+  // aside).
   void Update(const TextScreen& screen, std::string& out);
   // Forgets what the terminal shows (after a resize or a continue from suspension).
   void Invalidate();
