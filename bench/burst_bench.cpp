@@ -124,6 +124,10 @@ std::string Exchange(int master, const std::string& keys, std::chrono::milliseco
     const int ready = ::poll(&p, 1, sending ? 1000 : static_cast<int>(quiet.count()));
     if (ready == 0 && !sending) return got;
     if (ready <= 0) continue;
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == POLLHUP ||
+        (p.revents & POLLERR) != 0) {
+      Fail("the program ended");
+    }
     if ((p.revents & POLLIN) != 0) {
       const ssize_t n = ::read(master, buffer, sizeof buffer);
       if (n > 0) got.append(buffer, static_cast<size_t>(n));
@@ -172,7 +176,13 @@ void Measure(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> programs(argv + 1, argv + argc);
+  std::vector<std::string> programs;
+  for (int i = 1; i < argc; ++i) {
+    char* path = ::realpath(argv[i], nullptr);  // the program runs in the scratch folder
+    if (path == nullptr) Fail(std::string("no program ") + argv[i]);
+    programs.push_back(path);
+    std::free(path);
+  }
   if (programs.empty()) programs.push_back(PELMORA_PROGRAM);
   char folder[] = "/tmp/burst-bench-XXXXXX";
   if (::mkdtemp(folder) == nullptr) Fail("no scratch folder");
