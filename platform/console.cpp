@@ -59,6 +59,7 @@ void Console::WriteLastWords(std::string_view text) {
   screen_.Write(text);
   screen_.NewLine();
   Present();
+  device_.Flush();
 }
 
 void Console::CheckBreak() {
@@ -126,10 +127,12 @@ uint8_t Console::ReadKey() {
 void Console::Flush() {
   CheckBreak();
   Present();
+  device_.Flush();
 }
 
 void Console::Tone(int hz, int ms) {
   CheckBreak();
+  device_.Flush();
   device_.Tone(hz, ms);
 }
 

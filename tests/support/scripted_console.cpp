@@ -126,15 +126,12 @@ void ScriptedConsole::AddKeys(const KeyCodes& keys) {
 }
 
 void ScriptedConsole::Present(const term::TextScreen& screen) {
-  if (present_unread_) ++flushes_;
-  present_unread_ = true;
   ++present_count_;
   last_presented_ = screen;
   if (on_present_) on_present_(screen);
 }
 
 uint8_t ScriptedConsole::ReadKeyCode() {
-  present_unread_ = false;
   if (next_key_ >= keys_.size()) {
     const std::string message =
         "ScriptedConsole: the program asked for another key, but all " +

@@ -1,5 +1,6 @@
 // A console device for tests: keys come from a list given up front (running out of them
-// fails the test loudly instead of hanging), and every update, tone and flush is recorded.
+// fails the test loudly instead of hanging), and every screen presented, flush and tone is
+// recorded.
 // Also reads a TextScreen as plain text rows and colour grids, and names key codes.
 #pragma once
 
@@ -90,11 +91,13 @@ class ScriptedConsole : public platform::ConsoleDevice {
   void AddKeys(const KeyCodes& keys);
 
   void Present(const term::TextScreen& screen) override;
+  void Flush() override { ++flushes_; }
   uint8_t ReadKeyCode() override;
   void Tone(int hz, int ms) override;
   term::MouseEvent LastMouseEvent() const override { return last_mouse_; }
 
-  // Called on every Present with the screen shown, e.g. to keep snapshots.
+  // Called on every Present with the screen presented (before each key read, and with
+  // each of the console's flushes), e.g. to keep snapshots.
   void OnPresent(std::function<void(const term::TextScreen&)> observer) {
     on_present_ = std::move(observer);
   }
@@ -102,8 +105,9 @@ class ScriptedConsole : public platform::ConsoleDevice {
   int present_count() const { return present_count_; }
   // The screen as last presented (a blank screen before the first Present).
   const term::TextScreen& last_presented() const { return last_presented_; }
-  // Presents that no key read followed: the console's explicit flushes (and a final one).
-  int flush_count() const { return flushes_ + (present_unread_ ? 1 : 0); }
+  // The console's calls to show what it presented at once: its flushes, its last words,
+  // and one before each tone.
+  int flush_count() const { return flushes_; }
   const std::vector<ToneCall>& tones() const { return tones_; }
   size_t keys_read() const { return next_key_; }
   size_t keys_left() const { return keys_.size() - next_key_; }
@@ -116,7 +120,6 @@ class ScriptedConsole : public platform::ConsoleDevice {
   term::MouseEvent last_mouse_;
   int present_count_ = 0;
   int flushes_ = 0;
-  bool present_unread_ = false;
   term::TextScreen last_presented_;
   std::vector<ToneCall> tones_;
   std::function<void(const term::TextScreen&)> on_present_;
