@@ -33,9 +33,10 @@ inline constexpr int kNoTerminalExitCode = 1;
 //
 // Nothing is sent to the terminal until the first Present or key read, so a program that
 // ends before drawing leaves the terminal exactly as it found it. From then on it is raw:
-// single keys, no echo, Ctrl+C the break key (RequestBreak), the mouse reported, the window
-// title the program's name and, where the terminal (or console) has it, Esc a key of its
-// own with no timeout. Present shows the screen's cells and cursor (on a terminal smaller
+// single keys, no echo, Ctrl+C the break key (RequestBreak), the mouse reported, pastes
+// marked (bracketed paste: delivered as pastes, never keys; the Windows console cannot tell
+// a paste from typing), the window title the program's name and, where the terminal (or
+// console) has it, Esc a key of its own with no timeout. Present shows the screen's cells and cursor (on a terminal smaller
 // than 80 x 25, a notice of both sizes instead, while keys wait); ReadKeyCode returns 0 at
 // once when a break is pending; Tone sounds the speaker where there is one (on a terminal,
 // the bell) and waits the full time.
