@@ -38,7 +38,7 @@ struct Modifiers {
 };
 
 // xterm's modifier parameter: 1 + Shift(1) + Alt(2) + Ctrl(4) + Meta(8), Meta read as Alt;
-// the keyboard protocol's further bits (Hyper, Meta, Caps Lock, Num Lock) are not read.
+// the keyboard protocol's bits above (Hyper, Meta, Caps Lock, Num Lock) are not read.
 // REQUIRES: 1 <= parameter <= kMaxModifierParameter.
 Modifiers FromParameter(int parameter) {
   const int bits = parameter - 1;
