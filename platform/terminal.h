@@ -33,14 +33,15 @@ inline constexpr int kNoTerminalExitCode = 1;
 //
 // Nothing is sent to the terminal until the first key read or Flush, so a program that
 // ends before drawing leaves the terminal exactly as it found it. From then on it is raw:
-// single keys, no echo, Ctrl+C the break key (RequestBreak), the mouse reported, the window
-// title the program's name and, where the terminal (or console) has it, Esc a key of its
-// own with no timeout. The screen presented is shown, cells and cursor, once per batch of
-// input: when ReadKeyCode finds no more input ready and would wait, on Flush, and on every
-// way out; each time only what changed (on a terminal, in one write), and on a terminal
-// smaller than 80 x 25 a notice of both sizes instead, while keys wait. ReadKeyCode
-// returns 0 at once when a break is pending; Tone sounds the speaker where there is one (on
-// a terminal, the bell) and waits the full time.
+// single keys, no echo, Ctrl+C the break key (RequestBreak), the mouse reported, pastes
+// marked (bracketed paste: delivered as pastes, never keys; the Windows console cannot tell
+// a paste from typing), the window title the program's name and, where the terminal (or
+// console) has it, Esc a key of its own with no timeout. The screen presented is shown,
+// cells and cursor, once per batch of input: when ReadKeyCode finds no more input ready and
+// would wait, on Flush, and on every way out; each time only what changed (on a terminal,
+// in one write), and on a terminal smaller than 80 x 25 a notice of both sizes instead,
+// while keys wait. ReadKeyCode returns 0 at once when a break is pending; Tone sounds the
+// speaker where there is one (on a terminal, the bell) and waits the full time.
 //
 // On every way out the screen held back is shown and the terminal handed back as it was
 // found (its settings and modes, the cursor shown where the console's cursor is, the

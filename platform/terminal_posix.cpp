@@ -260,6 +260,8 @@ class PosixTerminal final : public ConsoleDevice {
   // The terminal bell, then the full wait (a terminal has no tone of its own).
   void Tone(int hz, int ms) override;
   term::MouseEvent LastMouseEvent() const override;
+  bool PasteNext() const override { return decoder_.PasteNext(); }
+  std::string LastPaste() const override { return decoder_.LastPaste(); }
 
  private:
   // Hands the terminal back: the screen held back shown, modes off, colours reset, cursor

@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "term/mouse_event.h"
+#include "term/paste.h"
 #include "term/scan_codes.h"
 #include "term/text_screen.h"
 
@@ -64,6 +65,10 @@ KeyCodes Click(int column, int row);       // the left button pressed
 KeyCodes RightClick(int column, int row);  // the right button pressed
 KeyCodes WheelUp(int column, int row);
 KeyCodes WheelDown(int column, int row);
+// A paste among the keys: the paste's extended code (0, kPasteScanCode) followed by the
+// text's length (at most 255) and its bytes, which the scripted console takes as the paste
+// (LastPaste) and does not deliver as codes.
+KeyCodes Paste(std::string_view text);
 
 // Key codes by name, for failure messages: {0, 89, 13, 'a'} is "Shift+F6, Enter, 'a'".
 // A 0 with nothing after it is "0 (alone)"; an unnamed scan code is "Ext(200)".
@@ -95,6 +100,8 @@ class ScriptedConsole : public platform::ConsoleDevice {
   uint8_t ReadKeyCode() override;
   void Tone(int hz, int ms) override;
   term::MouseEvent LastMouseEvent() const override { return last_mouse_; }
+  bool PasteNext() const override;
+  std::string LastPaste() const override { return last_paste_; }
 
   // Called on every Present with the screen presented (before each key read, and with
   // each of the console's flushes), e.g. to keep snapshots.
@@ -118,6 +125,7 @@ class ScriptedConsole : public platform::ConsoleDevice {
   size_t next_key_ = 0;
   bool after_zero_ = false;  // the last code delivered was the 0 of an extended key
   term::MouseEvent last_mouse_;
+  std::string last_paste_;
   int present_count_ = 0;
   int flushes_ = 0;
   term::TextScreen last_presented_;

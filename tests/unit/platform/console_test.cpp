@@ -234,6 +234,37 @@ INSTANTIATE_TEST_SUITE_P(
                       "Runtime error 005 at 1234:0056.  ", 31, term::MakeAttribute(14, 1)}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A paste (0, kPasteScanCode and its text) never reaches a screen that does not ask for
+// pastes: ReadKey gives the key after it. A plain 254 and 0 are no paste.
+TEST(ConsoleTest, APasteIsDroppedUnseenUnlessTaken) {
+  using testing_support::Paste;
+  ScriptedConsole device(Keys({{'a'}, Paste("yy"), kUp, Paste("\r"), Paste("\x1B"), {254},
+                               Paste("250"), Paste(""), {0, 3}, Paste("y"), {'b'}}));
+  Console console(device);
+  constexpr auto kTake = Console::Pastes::kTake;
+  EXPECT_EQ(console.ReadKey(), 'a');
+  EXPECT_EQ(console.ReadKey(), 0);
+  EXPECT_EQ(console.ReadKey(), 72);
+  EXPECT_EQ(console.ReadKey(), 254);  // two pastes in a row, both dropped
+  EXPECT_FALSE(console.Paste());
+  EXPECT_EQ(console.ReadKey(kTake), 0);
+  EXPECT_FALSE(console.Paste());
+  EXPECT_EQ(console.ReadKey(kTake), term::kPasteScanCode);
+  ASSERT_TRUE(console.Paste());
+  EXPECT_EQ(*console.Paste(), "250");
+  EXPECT_EQ(console.ReadKey(kTake), 0);
+  EXPECT_EQ(console.ReadKey(kTake), term::kPasteScanCode);
+  ASSERT_TRUE(console.Paste());
+  EXPECT_EQ(*console.Paste(), "");
+  EXPECT_EQ(console.ReadKey(), 0);  // Ctrl+@
+  EXPECT_FALSE(console.Paste());
+  EXPECT_EQ(console.ReadKey(), 3);
+  EXPECT_EQ(console.ReadKey(), 'b');
+  EXPECT_FALSE(console.Paste());
+  EXPECT_EQ(device.keys_left(), 0u);
+  EXPECT_EQ(device.present_count(), 11) << "one update per key read";
+}
+
 TEST(ScriptedConsoleTest, RunningOutOfKeysFailsLoudlyInsteadOfWaiting) {
   EXPECT_NONFATAL_FAILURE(
       {
