@@ -234,8 +234,8 @@ void TerminalModel::Sgr(int n, std::string_view out, std::size_t at) {
 }
 
 ScreenCheck::ScreenCheck(const term::RenderOptions& options) {
-  for (int attr = 0; attr < 256; ++attr) {
-    colors_[static_cast<std::size_t>(attr)] = term::SgrFor(static_cast<std::uint8_t>(attr), options);
+  for (std::size_t attr = 0; attr < colors_.size(); ++attr) {
+    colors_[attr] = term::SgrFor(static_cast<std::uint8_t>(attr), options);
   }
 }
 
@@ -245,7 +245,8 @@ ScreenCheck::ScreenCheck(const term::RenderOptions& options) {
     const bool row_changed = terminal.ChangedSince(row, looked_);
     for (int column = 1; column <= term::kScreenWidth; ++column) {
       const term::Cell& want = screen.At(column, row);
-      term::Cell& shown = shown_[static_cast<std::size_t>((row - 1) * term::kScreenWidth + column - 1)];
+      const auto at = static_cast<std::size_t>((row - 1) * term::kScreenWidth + column - 1);
+      term::Cell& shown = shown_[at];
       if (!row_changed && want == shown) continue;
       shown = want;
       const TerminalModel::Cell got = terminal.At(column, row);
