@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fuzz/terminal_model.h"
 #include "term/renderer.h"
@@ -55,9 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         screen.GotoXY(in.ConsumeIntegralInRange<int>(0, 81), in.ConsumeIntegralInRange<int>(0, 26));
         break;
       case 4:
-      case 5:
-        screen.Write(in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(1, 200)));
+      case 5: {
+        // The next bytes of the input (as many as there are), without an allocation.
+        char text[200];
+        const size_t length = in.ConsumeData(text, in.ConsumeIntegralInRange<size_t>(1, 200));
+        screen.Write(std::string_view(text, length));
         break;
+      }
       case 6:
         screen.NewLine();
         break;
