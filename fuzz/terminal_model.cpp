@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "term/cp437.h"
 
@@ -243,11 +244,20 @@ ScreenCheck::ScreenCheck(const term::RenderOptions& options) {
                                          const term::TextScreen& screen, std::string_view out) {
   for (int row = 1; row <= term::kScreenHeight; ++row) {
     const bool row_changed = terminal.ChangedSince(row, looked_);
+    // A row the terminal has not touched and the screen has not changed since the last look
+    // still shows what was checked then: one comparison passes it over.
+    const auto first = static_cast<std::size_t>((row - 1) * term::kScreenWidth);
+    if (!row_changed && std::memcmp(screen.cells().data() + first, shown_.data() + first,
+                                    term::kScreenWidth * sizeof(term::Cell)) == 0) {
+      continue;
+    }
     for (int column = 1; column <= term::kScreenWidth; ++column) {
       const term::Cell& want = screen.At(column, row);
       const auto at = static_cast<std::size_t>((row - 1) * term::kScreenWidth + column - 1);
       term::Cell& shown = shown_[at];
-      if (!row_changed && want == shown) continue;
+      if (want == shown && !(row_changed && terminal.CellChangedSince(column, row, looked_))) {
+        continue;
+      }
       shown = want;
       const TerminalModel::Cell got = terminal.At(column, row);
       if (got.known && got.byte == (want.ch == 0 ? ' ' : want.ch) &&

@@ -52,6 +52,10 @@ class TerminalModel {
     return forgotten_ > since || cleared_ > since ||
            row_written_[static_cast<std::size_t>(row - 1)] > since;
   }
+  // Whether the cell at `column`, `row` (on a row that ChangedSince `since`) may have.
+  bool CellChangedSince(int column, int row, std::uint64_t since) const {
+    return forgotten_ > since || cleared_ > since || cells_[Index(column, row)].written > since;
+  }
   int column() const { return column_; }
   int row() const { return row_; }
   int visible() const { return visible_; }
@@ -91,7 +95,7 @@ class TerminalModel {
 
 // Whether a terminal shows a text screen, under one set of render options, after each
 // update of one run. A cell is looked at again only where the screen or the terminal's
-// row changed since the last look, as every other one still shows what it showed then.
+// cell changed since the last look, as every other one still shows what it showed then.
 class ScreenCheck {
  public:
   explicit ScreenCheck(const term::RenderOptions& options);
