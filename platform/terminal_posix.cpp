@@ -229,6 +229,21 @@ void GiveBackEndingSignals() {
   }
 }
 
+// The pipe that wakes a waiting key read, both ends non-blocking and closed on exec: in
+// one call where the system has pipe2.
+bool OpenWakePipe(int fds[2]) {
+#if defined(__APPLE__)
+  if (::pipe(fds) != 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    ::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[i], F_SETFL, ::fcntl(fds[i], F_GETFL) | O_NONBLOCK);
+  }
+  return true;
+#else
+  return ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0;
+#endif
+}
+
 const char* ProgramName() {
 #if defined(__APPLE__) || defined(__FreeBSD__)
   const char* name = ::getprogname();
@@ -322,11 +337,7 @@ PosixTerminal::PosixTerminal(const TerminalOptions& options)
       titled_(term::XtermFamily(GetEnv("TERM"), GetEnv("COLORTERM"))),
       title_(options.title.empty() ? std::string(ProgramName()) : options.title) {
   int fds[2];
-  if (::pipe(fds) == 0) {
-    for (const int fd : fds) {
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
+  if (OpenWakePipe(fds)) {
     wake_read_ = fds[0];
     wake_write = fds[1];
   }
