@@ -3,15 +3,28 @@
 // First a table: the bytes the renderer sends for the first paint of the editor's main
 // screen, one highlight move in its nine-item menu, and one keystroke echoed in an entry
 // field, each beside the number of cells that changed (goals: a highlight move under 160
-// bytes, a full paint under 10 KB). Then Google Benchmark timings: key codes per second
-// through console::MenuChoose on the scripted console, and the same with every update
-// rendered into bytes as the real terminal would send them.
+// bytes, a full paint under 10 KB). Next the user-space instructions the renderer spends
+// on the first paint and on a highlight move, counted by the processor (perf_event_open;
+// "not available" where the system gives no counter). Then Google Benchmark timings: key
+// codes per second through console::MenuChoose on the scripted console, and the same with
+// every update rendered into bytes as the real terminal would send them.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "console/kit.h"
 #include "editor/main_screen.h"
@@ -149,6 +162,130 @@ class RenderingDevice : public platform::ConsoleDevice {
   size_t bytes_ = 0;
 };
 
+// The user-space instructions this thread retires between Start and Stop, counted by the
+// processor through the kernel (Linux); absent where the system gives no such counter.
+class InstructionCounter {
+ public:
+  InstructionCounter() {
+#if defined(__linux__)
+    perf_event_attr attr{};
+    attr.size = sizeof(attr);
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.disabled = 1;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+#endif
+  }
+  ~InstructionCounter() {
+#if defined(__linux__)
+    if (fd_ >= 0) close(fd_);
+#endif
+  }
+  InstructionCounter(const InstructionCounter&) = delete;
+  InstructionCounter& operator=(const InstructionCounter&) = delete;
+
+  bool available() const { return fd_ >= 0; }
+
+  // Both do nothing without a counter.
+  void Start() {
+#if defined(__linux__)
+    if (fd_ < 0) return;
+    ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
+    ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+#endif
+  }
+  uint64_t Stop() {
+    uint64_t count = 0;
+#if defined(__linux__)
+    if (fd_ < 0) return 0;
+    ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+    if (read(fd_, &count, sizeof(count)) != static_cast<ssize_t>(sizeof(count))) count = 0;
+#endif
+    return count;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+constexpr int kMoves = 90;  // ten rounds of the nine-item menu
+
+// The work of each figure, out of line and by name, so that where the system gives no
+// counter a profiler can count the same: under valgrind --tool=callgrind, the inclusive
+// cost of PaintFirst per call, and of MoveHighlight per call divided by kMoves.
+[[gnu::noinline]] void PaintFirst(term::Renderer& renderer, const TextScreen& screen,
+                                  std::string& out) {
+  renderer.Update(screen, out);
+}
+[[gnu::noinline]] void MoveHighlight(term::Renderer& renderer,
+                                     const std::vector<TextScreen>& menu, std::string& out) {
+  for (size_t i = 1; i <= 2 * kMoves; ++i) {
+    out.clear();
+    renderer.Update(menu[i], out);
+  }
+}
+
+// The fewest instructions `run` counted over a few runs (the others met a cold cache, an
+// interrupt's return path or the like); without a counter, `run` runs once (for a
+// profiler) and the figure is absent.
+template <typename Run>
+std::optional<uint64_t> FewestInstructions(InstructionCounter& counter, Run run) {
+  if (!counter.available()) {
+    run(counter);
+    return std::nullopt;
+  }
+  uint64_t fewest = std::numeric_limits<uint64_t>::max();
+  for (int i = 0; i < 15; ++i) fewest = std::min(fewest, run(counter));
+  return fewest;
+}
+
+void PrintInstructionFigures() {
+  InstructionCounter counter;
+  const std::vector<TextScreen> menu = MenuScreens(MenuKeys(kMoves));
+
+  struct Line {
+    const char* what;
+    std::optional<uint64_t> instructions;
+    int per;
+  };
+  const Line lines[] = {
+      {"first paint of the main screen (every cell)",
+       FewestInstructions(counter,
+                          [&menu](InstructionCounter& c) {
+                            term::Renderer renderer;
+                            std::string out;
+                            c.Start();
+                            PaintFirst(renderer, menu[0], out);
+                            return c.Stop();
+                          }),
+       1},
+      {"one highlight move (Down): its two updates",
+       FewestInstructions(counter,
+                          [&menu](InstructionCounter& c) {
+                            term::Renderer renderer;
+                            std::string out;
+                            renderer.Update(menu[0], out);
+                            c.Start();
+                            MoveHighlight(renderer, menu, out);
+                            return c.Stop();
+                          }),
+       kMoves},
+  };
+
+  std::printf("%-50s %17s\n", "user-space instructions in the renderer", "instructions");
+  for (const Line& line : lines) {
+    if (line.instructions) {
+      std::printf("%-50s %17llu\n", line.what,
+                  static_cast<unsigned long long>(*line.instructions / line.per));
+    } else {
+      std::printf("%-50s %17s\n", line.what, "not available");
+    }
+  }
+  std::printf("\n");
+}
+
 void BM_MenuChooseKeysScripted(benchmark::State& state) {
   const testing_support::KeyCodes keys = MenuKeys(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -179,6 +316,7 @@ BENCHMARK(BM_MenuChooseKeysRendered)->Arg(1000);
 
 int main(int argc, char** argv) {
   PrintFigures();
+  PrintInstructionFigures();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -36,6 +36,8 @@ constexpr std::array<ChoiceListLayout, 6> kLayouts = {{
      6, 5, 0, 0, 10, 8, 46, 12, "Enter new value (0-99999)", 11, 8, false},
 }};
 
+bool IsDigit(uint8_t key) { return key >= '0' && key <= '9'; }
+
 // The number the typed digits make; the blanks behind them are not part of it.
 int NumberIn(std::string_view buffer) {
   int number = 0;
@@ -116,31 +118,46 @@ void EnterUdcValue(platform::Console& con, int column, int row, ValueText<N>& fi
   int typed = 0;
   uint8_t key = 0;
   const console::BoxArea box = console::OpenBox(con);
+  // One digit into the field; false when it is full.
+  auto type_digit = [&](uint8_t digit) {
+    if (typed >= width) return false;
+    ++typed;
+    buffer[static_cast<size_t>(typed - 1)] = static_cast<char>(digit);
+    console::PutCharAt(con, typed + 6, 2, digit);
+    // A full field keeps the cursor on its last digit, inside the field.
+    if (typed == width) con.GotoXY(typed + 6, 2);
+    return true;
+  };
   for (;;) {
-    key = con.ReadKey();
+    key = con.ReadKey(platform::Console::Pastes::kTake);
     if (key == console::kEsc) break;
     // A number above the largest is refused like any key the field cannot take; the
     // user erases a digit or leaves with Esc.
     if (key == console::kEnter && (typed == 0 || NumberIn(buffer) <= largest)) break;
     if (key == 0) continue;  // its second code comes next and is judged on its own
+    // A paste types its digits as if typed, as many as the field has room for; the rest of
+    // it is dropped, with one tone for all that was.
+    if (con.Paste()) {
+      bool dropped = false;
+      for (const char c : *con.Paste()) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (!IsDigit(byte) || !type_digit(byte)) dropped = true;
+      }
+      if (dropped) console::PlayTone(con, kToneHz, kToneMs);
+      continue;
+    }
     // A click does nothing here but outside the box (or a right click), which is Esc.
     if (con.Mouse()) {
       if (console::ReadMouse(con, box).meaning != console::MouseMeaning::kLeave) continue;
       key = console::kEsc;
       break;
     }
-    if (key >= '0' && key <= '9' && typed < width) {
-      ++typed;
-      buffer[static_cast<size_t>(typed - 1)] = static_cast<char>(key);
-      console::PutCharAt(con, typed + 6, 2, key);
-      // A full field keeps the cursor on its last digit, inside the field.
-      if (typed == width) con.GotoXY(typed + 6, 2);
-    } else if (key == console::kBackspace && typed >= 1) {
+    if (key == console::kBackspace && typed >= 1) {
       buffer[static_cast<size_t>(typed - 1)] = ' ';
       console::PutCharAt(con, typed + 6, 2, ' ');
       con.GotoXY(typed + 6, 2);
       --typed;
-    } else {
+    } else if (!IsDigit(key) || !type_digit(key)) {
       console::PlayTone(con, kToneHz, kToneMs);
     }
   }

@@ -59,6 +59,7 @@ void Console::WriteLastWords(std::string_view text) {
   screen_.Write(text);
   screen_.NewLine();
   Present();
+  device_.Flush();
 }
 
 void Console::CheckBreak() {
@@ -112,24 +113,35 @@ void Console::NewLine() {
   screen_.NewLine();
 }
 
-uint8_t Console::ReadKey() {
+uint8_t Console::ReadKey(Pastes pastes) {
   CheckBreak();
   Present();
-  const uint8_t code = device_.ReadKeyCode();
-  CheckBreak();
   mouse_.reset();
-  if (after_zero_ && code == term::kMouseScanCode) mouse_ = device_.LastMouseEvent();
-  after_zero_ = !after_zero_ && code == 0;
-  return code;
+  paste_.reset();
+  for (;;) {
+    const uint8_t code = device_.ReadKeyCode();
+    CheckBreak();
+    if (!after_zero_ && code == 0 && pastes == Pastes::kDrop && device_.PasteNext()) {
+      device_.ReadKeyCode();  // the paste's scan code: the paste is dropped unseen
+      CheckBreak();
+      continue;
+    }
+    if (after_zero_ && code == term::kMouseScanCode) mouse_ = device_.LastMouseEvent();
+    if (after_zero_ && code == term::kPasteScanCode) paste_ = device_.LastPaste();
+    after_zero_ = !after_zero_ && code == 0;
+    return code;
+  }
 }
 
 void Console::Flush() {
   CheckBreak();
   Present();
+  device_.Flush();
 }
 
 void Console::Tone(int hz, int ms) {
   CheckBreak();
+  device_.Flush();
   device_.Tone(hz, ms);
 }
 

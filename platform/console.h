@@ -1,14 +1,16 @@
 // The console the programs draw on and read keys from: a TextScreen shown on a device
-// (the real terminal, or a scripted one in tests), DOS key codes, the speaker, and the
-// break key, acted on at the next key read or console write.
+// (the real terminal, or a scripted one in tests) once per batch of keys, DOS key codes,
+// the speaker, and the break key, acted on at the next key read or console write.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "term/mouse_event.h"
+#include "term/paste.h"
 #include "term/text_screen.h"
 
 namespace platform {
@@ -18,18 +20,30 @@ namespace platform {
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
-  // Make what the user sees equal `screen` (cells and cursor).
+  // Makes `screen` (cells and cursor) what the user is to see. A device may hold it back
+  // while more input is ready, so that keys arriving together make one frame: it is shown
+  // at the latest before ReadKeyCode waits for anything (no key ready, an unfinished
+  // sequence's timeout), on Flush, and on every way out (the end hook, the device's
+  // destruction, a suspension). A screen replaced before then is never shown.
   virtual void Present(const term::TextScreen& screen) = 0;
+  // Shows the screen last presented now, if it is held back.
+  virtual void Flush() {}
   // The next key code, waiting for one. A plain key is its code; an extended key is 0,
   // then its scan code on the next call. Called after Present. When a break is requested
   // while it waits (BreakRequested()), it returns at once with any code: the Console acts
   // on the break before the code is used.
   virtual uint8_t ReadKeyCode() = 0;
-  // Sound `hz` for `ms` milliseconds; the caller waits with it.
+  // Sound `hz` for `ms` milliseconds; the caller waits with it. Called after Flush.
   virtual void Tone(int hz, int ms) = 0;
   // The mouse event that the last 0, kMouseScanCode delivered stands for (a device without
   // a mouse never delivers that pair).
   virtual term::MouseEvent LastMouseEvent() const { return {}; }
+  // True when the code ReadKeyCode gives next is the scan code of a paste, whose 0 it has
+  // just given: so that a paste can be dropped before a screen has seen any of it.
+  virtual bool PasteNext() const { return false; }
+  // The text of the paste that the last 0, term::kPasteScanCode delivered stands for (a
+  // device that cannot tell a paste from typing never delivers that pair).
+  virtual std::string LastPaste() const { return {}; }
 };
 
 // The DOS CRT unit over a device.
@@ -59,14 +73,26 @@ class Console {
   int WhereX() const { return screen_.WhereX(); }
   int WhereY() const { return screen_.WhereY(); }
 
-  // Shows the screen, then waits for one key code. A break that comes while waiting is
-  // acted on before the code is delivered (the device may return any code then).
-  uint8_t ReadKey();
+  // What ReadKey does with a paste (text the terminal marked as pasted, never keys): drops
+  // it unseen, or delivers it as the extended key 0, term::kPasteScanCode (see Paste).
+  enum class Pastes { kDrop, kTake };
+
+  // Presents the screen, then waits for one key code. The device shows it before it waits,
+  // so a key that is already there is delivered without it: keys arriving together make
+  // one frame, the last. A break that comes while waiting is acted on before the code is
+  // delivered (the device may return any code then). With Pastes::kDrop a paste is never
+  // delivered: the key after it is.
+  uint8_t ReadKey(Pastes pastes = Pastes::kDrop);
   // The mouse event that the code just read by ReadKey stands for: set only when that code
   // is the second of the mouse's extended key (0, kMouseScanCode).
   const std::optional<term::MouseEvent>& Mouse() const { return mouse_; }
+  // The text of the paste that the code just read by ReadKey stands for: set only when
+  // that code is the second of the paste's extended key (0, term::kPasteScanCode).
+  const std::optional<std::string>& Paste() const { return paste_; }
   // Shows the screen now (progress that must be seen while work goes on).
   void Flush();
+  // Sounds the speaker once what the last key read presented is shown (what was written
+  // since is not: it shows with the next key read or flush, as it always did).
   void Tone(int hz, int ms);
 
   const term::TextScreen& screen() const { return screen_; }
@@ -85,6 +111,7 @@ class Console {
   bool touched_ = false;
   bool after_zero_ = false;  // the last code read was the 0 of an extended key
   std::optional<term::MouseEvent> mouse_;  // something was drawn or shown since construction
+  std::optional<std::string> paste_;
   // The installed report writer reaches this console through here; null once it is gone.
   std::shared_ptr<Console*> self_;
 };

@@ -31,23 +31,27 @@ inline constexpr int kNoTerminalExitCode = 1;
 // The terminal on standard input and output. Without one, the program ends at once
 // (EndProgram) with a message on standard error and kNoTerminalExitCode. One at a time.
 //
-// Nothing is sent to the terminal until the first Present or key read, so a program that
+// Nothing is sent to the terminal until the first key read or Flush, so a program that
 // ends before drawing leaves the terminal exactly as it found it. From then on it is raw:
-// single keys, no echo, Ctrl+C the break key (RequestBreak), the mouse reported, the window
-// title the program's name and, where the terminal (or console) has it, Esc a key of its
-// own with no timeout. Present shows the screen's cells and cursor (on a terminal smaller
-// than 80 x 25, a notice of both sizes instead, while keys wait); ReadKeyCode returns 0 at
-// once when a break is pending; Tone sounds the speaker where there is one (on a terminal,
-// the bell) and waits the full time.
+// single keys, no echo, Ctrl+C the break key (RequestBreak), the mouse reported, pastes
+// marked (bracketed paste: delivered as pastes, never keys; the Windows console cannot tell
+// a paste from typing), the window title the program's name and, where the terminal (or
+// console) has it, Esc a key of its own with no timeout. The screen presented is shown,
+// cells and cursor, once per batch of input: when ReadKeyCode finds no more input ready and
+// would wait, on Flush, and on every way out; each time only what changed (on a terminal,
+// in one write), and on a terminal smaller than 80 x 25 a notice of both sizes instead,
+// while keys wait. ReadKeyCode returns 0 at once when a break is pending; Tone sounds the
+// speaker where there is one (on a terminal, the bell) and waits the full time.
 //
-// On every way out the terminal is handed back as it was found (its settings and modes,
-// the cursor shown where the console's cursor is, the colours reset, the old title, a line
-// end when that is not the start of a line): when the device is destroyed, and through the
-// end hook (SetEndHook) that it installs, on every EndProgram. On a POSIX terminal also on
-// every signal that ends a process: SIGTERM and SIGHUP end the program at the next key
-// read or update with 128 + the signal's number, every other ending signal as that signal
-// does, a fault restores the settings from its handler; Ctrl+Z suspends with the terminal
-// restored, a continue repaints, a resize repaints; SIGPIPE is ignored.
+// On every way out the screen held back is shown and the terminal handed back as it was
+// found (its settings and modes, the cursor shown where the console's cursor is, the
+// colours reset, the old title, a line end when that is not the start of a line): when the
+// device is destroyed, and through the end hook (SetEndHook) that it installs, on every
+// EndProgram. On a POSIX terminal also on every signal that ends a process: SIGTERM and
+// SIGHUP end the program at the next key read or update with 128 + the signal's number,
+// every other ending signal as that signal does, a fault restores the settings from its
+// handler (and shows nothing more); Ctrl+Z suspends with the terminal restored, a continue
+// repaints, a resize repaints; SIGPIPE is ignored.
 std::unique_ptr<ConsoleDevice> OpenTerminal(const TerminalOptions& options = {});
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The terminal on a POSIX system: raw mode entered lazily and restored on every way out,
-// the TextScreen shown by sending only the cells that changed (ECMA-48/xterm sequences, code
-// page 437 as UTF-8), keys through the KeyDecoder, and the signals that break, suspend,
-// resize or end the program.
+// the TextScreen shown once per batch of input by sending only the cells that changed
+// (ECMA-48/xterm sequences, code page 437 as UTF-8) in one write, keys through the
+// KeyDecoder, and the signals that break, suspend, resize or end the program.
 
 #include "platform/terminal.h"
 
@@ -36,7 +36,7 @@
 namespace platform {
 namespace {
 
-// Set by the signal handlers, acted on by the terminal at its next Present or key read.
+// Set by the signal handlers, acted on by the terminal at its next update or key read.
 volatile std::sig_atomic_t ending_signal = 0;
 volatile std::sig_atomic_t stop_requested = 0;
 volatile std::sig_atomic_t continued = 0;
@@ -270,28 +270,36 @@ class PosixTerminal final : public ConsoleDevice {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  // Shows `screen` in one write, entering raw mode first if need be. On a terminal
-  // smaller than 80 x 25 a notice of the sizes is shown instead, until it is resized.
+  // Holds `screen` back until the input has nothing more ready (see ReadKeyCode), Flush,
+  // or a way out; then shows it in one write, entering raw mode first if need be. On a
+  // terminal smaller than 80 x 25 a notice of the sizes is shown instead, until it is
+  // resized.
   void Present(const term::TextScreen& screen) override;
-  // Waits for the next key code. Keys wait while the terminal is too small. Returns 0 at
-  // once when a break is pending (Ctrl+C): the console acts on it (CheckBreak) right after
-  // the read, before using the code. SIGTERM and SIGHUP end the program here (and in
-  // Present) with 128 + the signal's number; every other ending signal (SIGQUIT, SIGUSR1,
-  // SIGALRM, real-time signals, ...) ends it here as that signal does, after the same
-  // restore and cleanup; a fault (SIGSEGV, SIGABRT, ...) cannot wait and restores the
-  // terminal settings at once from its handler. Ctrl+Z suspends with the terminal restored,
-  // and a continue enters raw mode again and repaints everything (after a stop from
-  // outside, the mouse mode and the title are given again too); a resize repaints.
+  void Flush() override;
+  // The next key code: one the decoder holds, else one from the bytes the terminal has
+  // ready; only when there are none does it show the screen held back (the first screen
+  // at once), then wait. Keys wait while the terminal is too small. Returns 0 at once when
+  // a break is pending (Ctrl+C): the console acts on it (CheckBreak) right after the read,
+  // before using the code. SIGTERM and SIGHUP end the program here (and in Flush) with
+  // 128 + the signal's number; every other ending signal (SIGQUIT, SIGUSR1, SIGALRM,
+  // real-time signals, ...) ends it here as that signal does, after the same restore and
+  // cleanup; a fault (SIGSEGV, SIGABRT, ...) cannot wait and restores the terminal
+  // settings at once from its handler. Ctrl+Z suspends with the terminal restored, and a
+  // continue enters raw mode again and repaints everything (after a stop from outside,
+  // the mouse mode and the title are given again too); a resize repaints.
   uint8_t ReadKeyCode() override;
   // The terminal bell, then the full wait (a terminal has no tone of its own).
   void Tone(int hz, int ms) override;
   term::MouseEvent LastMouseEvent() const override;
+  bool PasteNext() const override { return decoder_.PasteNext(); }
+  std::string LastPaste() const override { return decoder_.LastPaste(); }
 
  private:
-  // Hands the terminal back: modes off, colours reset, cursor shown where `exit` says (at
-  // the console's cursor, or below the screen), a line end when that is not the start of a
-  // line (so the shell's prompt starts on a fresh line), terminal settings exactly as they
-  // were. Idempotent; does nothing if raw mode was never entered.
+  // Hands the terminal back: the screen held back shown, modes off, colours reset, cursor
+  // shown where `exit` says (at the console's cursor, or below the screen), a line end when
+  // that is not the start of a line (so the shell's prompt starts on a fresh line),
+  // terminal settings exactly as they were, all in one write. Idempotent; does nothing if
+  // raw mode was never entered.
   void Restore(term::Renderer::Exit exit = term::Renderer::Exit::kAtCursor);
   void EnterRawMode();
   // The terminal answered the keyboard protocol's query: its flags are pushed.
@@ -300,6 +308,8 @@ class PosixTerminal final : public ConsoleDevice {
   void HandleSignals();
   void Suspend();
   void RepaintLast();
+  // Shows the screen held back, if any, in one write (after acting on the signals).
+  void ShowHeldBack();
   // All of `bytes` to the terminal; false once it takes no more (then it is gone_), or
   // when a terminal that does not take them (stalled: its reader stopped reading) is left
   // because an ending signal or the break came (then it is stalled_).
@@ -313,7 +323,8 @@ class PosixTerminal final : public ConsoleDevice {
 
   term::Renderer renderer_;
   term::KeyDecoder decoder_;
-  std::optional<term::TextScreen> last_screen_;
+  std::optional<term::TextScreen> last_screen_;  // the screen last presented
+  bool held_back_ = false;  // last_screen_ is not shown yet
   std::chrono::steady_clock::time_point last_byte_time_;
   termios saved_{};         // as found, put back on every way out
   termios raw_settings_{};  // as set on entering raw mode
@@ -405,7 +416,10 @@ void PosixTerminal::ReadTerminalSize() {
 
 void PosixTerminal::Restore(term::Renderer::Exit exit) {
   if (!raw_) return;
-  std::string out = term::ModesOff(keyboard_pushed_, titled_);
+  std::string out;
+  if (held_back_) renderer_.Update(*last_screen_, out);
+  held_back_ = false;
+  out += term::ModesOff(keyboard_pushed_, titled_);
   keyboard_pushed_ = false;
   if (renderer_.Leave(exit, out)) out += "\r\n";
   WriteOut(out);  // a failure here changes nothing: the settings go back regardless
@@ -471,11 +485,20 @@ void PosixTerminal::Write(std::string_view bytes) {
 }
 
 void PosixTerminal::Present(const term::TextScreen& screen) {
+  last_screen_ = screen;
+  held_back_ = true;
+}
+
+void PosixTerminal::Flush() { ShowHeldBack(); }
+
+void PosixTerminal::ShowHeldBack() {
+  if (!held_back_) return;
   HandleSignals();
   EnterRawMode();
-  last_screen_ = screen;
+  if (!held_back_) return;  // a repaint after a resize or a continue showed it
+  held_back_ = false;
   std::string out;
-  renderer_.Update(screen, out);
+  renderer_.Update(*last_screen_, out);
   Write(out);
 }
 
@@ -483,6 +506,7 @@ void PosixTerminal::RepaintLast() {
   ReadTerminalSize();
   renderer_.Invalidate();
   if (!last_screen_) return;
+  held_back_ = false;
   std::string out;
   renderer_.Update(*last_screen_, out);
   Write(out);
@@ -526,6 +550,10 @@ void PosixTerminal::HandleSignals() {
 
 uint8_t PosixTerminal::ReadKeyCode() {
   EnterRawMode();
+  // The first screen follows the modes at once, before any input is looked at: nothing
+  // waits for the terminal's answer to the keyboard protocol's query, nor for keys typed
+  // ahead.
+  if (!renderer_.Shown()) ShowHeldBack();
   using Clock = std::chrono::steady_clock;
   for (;;) {
     HandleSignals();
@@ -546,8 +574,14 @@ uint8_t PosixTerminal::ReadKeyCode() {
       timeout_ms = settles - static_cast<int>(waited);
     }
 
+    // The screen held back is shown only when nothing more is ready to be read: keys that
+    // arrive together are all handled first, and only their last frame is drawn.
     pollfd fds[2] = {{wake_read_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const int count = ::poll(fds, keys_wait ? 1 : 2, timeout_ms);
+    const int count = ::poll(fds, keys_wait ? 1 : 2, held_back_ ? 0 : timeout_ms);
+    if (count == 0 && held_back_) {
+      ShowHeldBack();
+      continue;
+    }
     if (count < 0) continue;  // EINTR: the signal flags are looked at first
     if ((fds[0].revents & POLLIN) != 0) {
       char drain[64];

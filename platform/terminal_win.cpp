@@ -1,5 +1,6 @@
 // The terminal on a Windows console: the screen's cells written with their attributes (a
-// DOS attribute is a console attribute, bit for bit), the cursor set through the console,
+// DOS attribute is a console attribute, bit for bit) once per batch of input, the cursor
+// set through the console,
 // keys read as key events and mapped to DOS codes, mouse events mapped to the programs'
 // MouseEvents, Ctrl+C and Ctrl+Break from the console's control handler, the console's
 // title the program's name while raw. Works alike in conhost, Windows Terminal and wine's
@@ -92,27 +93,34 @@ class WindowsConsole final : public ConsoleDevice {
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-  // Shows `screen`, entering raw mode first if need be: only the rows that changed, as one
-  // block; on a window smaller than 80 x 25 a notice of the sizes instead, until it is
-  // resized.
+  // Holds `screen` back until the input has nothing more ready (see ReadKeyCode), Flush,
+  // or a way out; then shows it, entering raw mode first if need be: only the rows that
+  // changed, as one block; on a window smaller than 80 x 25 a notice of the sizes
+  // instead, until it is resized.
   void Present(const term::TextScreen& screen) override;
-  // Waits for the next key code. Keys wait while the window is too small. Returns 0 at
-  // once when a break is pending (Ctrl+C, Ctrl+Break). A resize repaints. A console that
-  // goes away ends the program as a hang-up does (kConsoleGoneExitCode).
+  void Flush() override;
+  // The next key code: one already read, else one from the input events waiting; only
+  // when none wait does it show the screen held back, then wait. Keys wait while the
+  // window is too small. Returns 0 at once when a break is pending (Ctrl+C, Ctrl+Break).
+  // A resize repaints. A console that goes away ends the program as a hang-up does
+  // (kConsoleGoneExitCode).
   uint8_t ReadKeyCode() override;
   // The speaker's tone where the system has one; the full wait regardless.
   void Tone(int hz, int ms) override;
   term::MouseEvent LastMouseEvent() const override { return codes_.LastMouseEvent(); }
 
  private:
-  // Hands the console back: the cursor where the screen's is (or under the notice), a
-  // line end when that is not the start of a line, and the colours, cursor, modes and title
-  // as found. Idempotent; does nothing if raw mode was never entered.
+  // Hands the console back: the screen held back shown, the cursor where the screen's is
+  // (or under the notice), a line end when that is not the start of a line, and the
+  // colours, cursor, modes and title as found. Idempotent; does nothing if raw mode was
+  // never entered.
   void Restore();
   void EnterRawMode();
   // Reads where the console's visible window lies and its size; a change means repainting.
   void ReadWindowSize();
   void RepaintLast();
+  // Shows the screen held back, if any.
+  void ShowHeldBack();
   [[noreturn]] void EndConsoleGone();
 
   bool TooSmall() const {
@@ -135,6 +143,7 @@ class WindowsConsole final : public ConsoleDevice {
   std::wstring title_;  // while raw
   bool raw_ = false;
   std::optional<term::TextScreen> last_screen_;  // the screen last presented
+  bool held_back_ = false;                       // last_screen_ is not shown yet
 
   // As found on entering, put back on every way out.
   DWORD saved_input_mode_ = 0;
@@ -215,6 +224,7 @@ void WindowsConsole::ShowNotice() {
 }
 
 void WindowsConsole::Show(const term::TextScreen& screen) {
+  held_back_ = false;
   if (TooSmall()) {
     ShowNotice();
     return;
@@ -326,14 +336,25 @@ void WindowsConsole::RepaintLast() {
 }
 
 void WindowsConsole::Present(const term::TextScreen& screen) {
-  EnterRawMode();
   last_screen_ = screen;
+  held_back_ = true;
+}
+
+void WindowsConsole::Flush() { ShowHeldBack(); }
+
+void WindowsConsole::ShowHeldBack() {
+  if (!held_back_) return;
+  EnterRawMode();
   ReadWindowSize();
-  Show(screen);
+  Show(*last_screen_);
 }
 
 void WindowsConsole::Restore() {
   if (!raw_) return;
+  if (held_back_) {
+    ReadWindowSize();
+    Show(*last_screen_);
+  }
   // The cursor where the screen's is (or under the notice), and the prompt on a fresh line.
   bool line_end = false;
   if (notice_) {
@@ -382,15 +403,20 @@ uint8_t WindowsConsole::ReadKeyCode() {
   for (;;) {
     if (BreakRequested()) return 0;
     if (!TooSmall() && !codes_.Empty()) return codes_.Take();
-    const HANDLE waits[2] = {wake_event, input_};
-    const DWORD woken = WaitForMultipleObjects(wake_event != nullptr ? 2 : 1,
-                                               wake_event != nullptr ? waits : waits + 1,
-                                               FALSE, kSizeCheckMs);
-    if (woken == WAIT_FAILED) EndConsoleGone();
-    RepaintLast();  // the window may have changed size meanwhile
     DWORD pending = 0;
     if (GetNumberOfConsoleInputEvents(input_, &pending) == 0) EndConsoleGone();
-    if (pending == 0) continue;
+    if (pending == 0) {
+      // The screen held back is shown only when no more input waits: events that arrive
+      // together are all read first, and only their last frame is drawn.
+      ShowHeldBack();
+      const HANDLE waits[2] = {wake_event, input_};
+      const DWORD woken = WaitForMultipleObjects(wake_event != nullptr ? 2 : 1,
+                                                 wake_event != nullptr ? waits : waits + 1,
+                                                 FALSE, kSizeCheckMs);
+      if (woken == WAIT_FAILED) EndConsoleGone();
+      RepaintLast();  // the window may have changed size meanwhile
+      continue;
+    }
     INPUT_RECORD records[64];
     DWORD got = 0;
     if (ReadConsoleInputW(input_, records, 64, &got) == 0) EndConsoleGone();

@@ -8,7 +8,7 @@
 
 namespace term {
 
-const std::array<char32_t, 256> kCp437ToUnicode = {
+constexpr std::array<char32_t, 256> kCp437ToUnicode = {
     // 0x00: the control range shows its glyphs; 0 is a blank.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -90,13 +90,42 @@ void AppendUtf8(char32_t code, std::string& out) {
   }
 }
 
-std::string_view Cp437Utf8(uint8_t byte) {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> utf8;
-    for (int b = 0; b < 256; ++b) AppendUtf8(kCp437ToUnicode[b], utf8[b]);
-    return utf8;
-  }();
-  return table[byte];
+namespace {
+
+constexpr Utf8Glyph EncodeGlyph(char32_t code) {
+  Utf8Glyph glyph{};
+  if (code < 0x80) {
+    glyph.bytes[0] = static_cast<char>(code);
+    glyph.size = 1;
+  } else if (code < 0x800) {
+    glyph.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+    glyph.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+    glyph.size = 2;
+  } else {
+    glyph.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    glyph.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    glyph.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+    glyph.size = 3;
+  }
+  return glyph;
 }
+
+constexpr std::array<Utf8Glyph, 256> EncodeGlyphs() {
+  std::array<Utf8Glyph, 256> table{};
+  for (size_t b = 0; b < table.size(); ++b) table[b] = EncodeGlyph(kCp437ToUnicode[b]);
+  return table;
+}
+
+static_assert(sizeof(Utf8Glyph) == 4);
+static_assert([] {
+  for (const char32_t code : kCp437ToUnicode) {
+    if (code >= 0x10000) return false;
+  }
+  return true;
+}(), "every glyph fits three UTF-8 bytes");
+
+}  // namespace
+
+constexpr std::array<Utf8Glyph, 256> kCp437Utf8 = EncodeGlyphs();
 
 }  // namespace term

@@ -19,8 +19,20 @@ inline char32_t Cp437ToUnicode(uint8_t byte) { return kCp437ToUnicode[byte]; }
 // The byte whose glyph is `code`, if code page 437 has it. A blank (U+0020) is 32, never 0.
 std::optional<uint8_t> UnicodeToCp437(char32_t code);
 
-// The UTF-8 encoding of the glyph of `byte` (1 to 3 bytes), from a table built once.
-std::string_view Cp437Utf8(uint8_t byte);
+// A glyph's UTF-8 encoding: 1 to 3 bytes (every glyph lies below U+10000), then their count.
+// Four bytes in all, so that a writer may copy the whole entry and keep `size` of it.
+struct Utf8Glyph {
+  char bytes[3];
+  uint8_t size;
+};
+
+// The UTF-8 encoding of each byte's glyph, made at compile time.
+extern const std::array<Utf8Glyph, 256> kCp437Utf8;
+
+// The UTF-8 encoding of the glyph of `byte` (1 to 3 bytes).
+inline std::string_view Cp437Utf8(uint8_t byte) {
+  return {kCp437Utf8[byte].bytes, kCp437Utf8[byte].size};
+}
 
 // Appends the UTF-8 encoding of `code` (at most U+10FFFF) to `out`.
 void AppendUtf8(char32_t code, std::string& out);

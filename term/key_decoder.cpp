@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "term/cp437.h"
@@ -35,13 +37,27 @@ struct Modifiers {
   bool alt = false;
 };
 
-// xterm's modifier parameter: 1 + Shift(1) + Alt(2) + Ctrl(4) + Meta(8), Meta read as Alt.
+// xterm's modifier parameter: 1 + Shift(1) + Alt(2) + Ctrl(4) + Meta(8), Meta read as Alt;
+// the keyboard protocol's bits above (Hyper, Meta, Caps Lock, Num Lock) are not read.
+// REQUIRES: 1 <= parameter <= kMaxModifierParameter.
 Modifiers FromParameter(int parameter) {
-  Modifiers m;
-  if (parameter < 2) return m;
   const int bits = parameter - 1;
+  Modifiers m;
   m.shift = (bits & 1) != 0;
   m.alt = (bits & 2) != 0 || (bits & 8) != 0;
+  m.ctrl = (bits & 4) != 0;
+  return m;
+}
+
+// The keyboard protocol's modifier parameter: 1 + Shift(1) + Alt(2) + Ctrl(4), and Super,
+// Hyper, Meta, Caps Lock and Num Lock, which a DOS key never had and are not read (Enter
+// with Num Lock on is Enter).
+// REQUIRES: 1 <= parameter <= kMaxModifierParameter.
+Modifiers FromReportParameter(int parameter) {
+  const int bits = parameter - 1;
+  Modifiers m;
+  m.shift = (bits & 1) != 0;
+  m.alt = (bits & 2) != 0;
   m.ctrl = (bits & 4) != 0;
   return m;
 }
@@ -115,16 +131,32 @@ constexpr std::array<uint8_t, 26> kLetterScan = {
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
 };
 
-// Numbers of a parameter string "1;5"; an empty field is 0. False when it holds anything
-// but digits and semicolons (private or intermediate bytes: not a key).
+// An empty field of a parameter string: the field's default.
+constexpr int kDefault = -1;
+// The most digits of a field: the largest number a report holds is a key code up to
+// U+10FFFF (1114111). A longer field is no report, whatever its digits.
+constexpr size_t kMaxDigits = 7;
+constexpr int kMaxUnicode = 0x10FFFF;
+// 1 + the eight modifier bits of the keyboard protocol, the most any modifier field holds.
+constexpr int kMaxModifierParameter = 256;
+// The largest column or row of an SGR mouse report taken as one; a click beyond the
+// screen but within this is a click no screen has, and ignored as such.
+constexpr int kMaxMouseCell = 9999;
+
+// Numbers of a parameter string "1;5"; an empty field is kDefault. False when it holds
+// anything but digits and semicolons (private or intermediate bytes: not a key), or a
+// field of more than kMaxDigits digits.
 bool ParseParameters(const std::string& text, std::vector<int>& numbers) {
-  numbers.assign(1, 0);
+  numbers.assign(1, kDefault);
+  size_t digits = 0;
   for (const char c : text) {
     if (c == ';') {
-      numbers.push_back(0);
+      numbers.push_back(kDefault);
+      digits = 0;
     } else if (c >= '0' && c <= '9') {
+      if (++digits > kMaxDigits) return false;
       int& n = numbers.back();
-      if (n < 10000) n = n * 10 + (c - '0');
+      n = (n == kDefault ? 0 : n * 10) + (c - '0');
     } else {
       return false;
     }
@@ -132,7 +164,17 @@ bool ParseParameters(const std::string& text, std::vector<int>& numbers) {
   return true;
 }
 
+// The modifier parameter in field `index` (1, no modifier, where that field is absent or
+// empty); 0 when it lies outside 1 to kMaxModifierParameter, which no terminal sends.
+int ModifierParameter(const std::vector<int>& fields, size_t index) {
+  const int m = index < fields.size() && fields[index] != kDefault ? fields[index] : 1;
+  return m >= 1 && m <= kMaxModifierParameter ? m : 0;
+}
+
 constexpr size_t kMaxParameterBytes = 16;
+
+// The mark that ends a bracketed paste.
+constexpr std::string_view kPasteEnd = "\x1B[201~";
 
 }  // namespace
 
@@ -230,6 +272,9 @@ void KeyDecoder::Add(uint8_t byte) {
         state_ = State::kGround;
         X10Mouse();
       }
+      return;
+    case State::kPaste:
+      PasteByte(byte);
       return;
     case State::kLinuxF:
       if (byte >= 0x40 && byte <= 0x7E) {
@@ -363,19 +408,30 @@ void KeyDecoder::Csi(uint8_t final_byte) {
     if (final_byte == 'u' && ParseParameters(pending_.substr(1), p)) protocol_answer_ = true;
     return;
   }
-  if (!ParseParameters(pending_, p)) return;
-  if (final_byte == 'u') {
-    KeyReport(p[0], p.size() >= 2 ? p[1] : 1);
+  // A key's sequence has its number (or nothing) and a modifier parameter at most.
+  if (!ParseParameters(pending_, p) || p.size() > 2) return;
+  if (final_byte == '~' && p.size() == 1 && p[0] == 200) {
+    // The paste's start mark: what follows up to its end mark is pasted text.
+    state_ = State::kPaste;
+    paste_.clear();
+    paste_bytes_ = 0;
+    paste_end_seen_ = 0;
     return;
   }
-  Modifiers m = FromParameter(p.size() >= 2 ? p[1] : 1);
+  const int parameter = ModifierParameter(p, 1);
+  if (parameter == 0) return;
+  if (final_byte == 'u') {
+    if (p[0] != kDefault && p[0] <= kMaxUnicode) KeyReport(p[0], parameter);
+    return;
+  }
+  Modifiers m = FromParameter(parameter);
   m.alt = m.alt || alt_;
   if (final_byte == 'Z') {
     EmitExtended(scan_codes::kShiftTab);
     return;
   }
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
-    const TildeKey k = FromTildeNumber(p[0]);
+    const TildeKey k = FromTildeNumber(p[0]);  // kDefault is no key
     if (k.key == kNoKey) return;
     m.shift = m.shift || k.shift || final_byte == '$' || final_byte == '@';
     m.ctrl = m.ctrl || final_byte == '^' || final_byte == '@';
@@ -394,8 +450,10 @@ void KeyDecoder::Csi(uint8_t final_byte) {
 // holds the button (0-2, 3 none) plus Shift 4, Alt 8, Ctrl 16, motion 32 and wheel 64.
 void KeyDecoder::Mouse(uint8_t final_byte) {
   std::vector<int> p;
-  if (!ParseParameters(pending_.substr(1), p) || p.size() != 3 || p[1] < 1 || p[2] < 1) {
-    return;
+  if (!ParseParameters(pending_.substr(1), p) || p.size() != 3 || p[0] == kDefault) return;
+  // Columns and rows count from 1.
+  for (const int cell : {p[1], p[2]}) {
+    if (cell < 1 || cell > kMaxMouseCell) return;
   }
   PushMouse(p[0], p[1], p[2], final_byte == 'M');
 }
@@ -437,9 +495,10 @@ void KeyDecoder::PushMouse(int bits, int column, int row, bool press) {
 }
 
 // The keyboard protocol's report of a key: its Unicode code (the key without Shift) and
-// 1 + Shift(1) + Alt(2) + Ctrl(4) + others this program does not read.
+// its modifier parameter (see FromReportParameter).
+// REQUIRES: 0 <= code <= kMaxUnicode, 1 <= parameter <= kMaxModifierParameter.
 void KeyDecoder::KeyReport(int code, int parameter) {
-  Modifiers m = FromParameter(parameter >= 1 ? ((parameter - 1) & 7) + 1 : 1);
+  const Modifiers m = FromReportParameter(parameter);
   switch (code) {
     case 27:
       if (m.alt) {
@@ -517,7 +576,7 @@ void KeyDecoder::KeyReport(int code, int parameter) {
     }
     return;
   }
-  if (code >= 0x80 && code <= 0x10FFFF && !m.alt && !m.ctrl) {
+  if (code >= 0x80 && !m.alt && !m.ctrl) {
     const auto cp437 = UnicodeToCp437(static_cast<char32_t>(code));
     if (cp437 && *cp437 >= 0x80) Emit(*cp437);
   }
@@ -525,9 +584,11 @@ void KeyDecoder::KeyReport(int code, int parameter) {
 
 void KeyDecoder::Ss3(uint8_t final_byte) {
   std::vector<int> p;
-  if (!ParseParameters(pending_, p)) return;
+  if (!ParseParameters(pending_, p) || p.size() > 2) return;
   // ESC O 2 P (older xterm) or ESC O 1 ; 2 P: the last number is the modifier.
-  Modifiers m = FromParameter(p.back());
+  const int parameter = ModifierParameter(p, p.size() - 1);
+  if (parameter == 0) return;
+  Modifiers m = FromParameter(parameter);
   m.alt = m.alt || alt_;
   if (final_byte == 'M') {
     if (m.alt) {
@@ -554,6 +615,27 @@ void KeyDecoder::Ss3(uint8_t final_byte) {
   if (key != kNoKey) EmitExtended(ScanFor(key, m));
 }
 
+void KeyDecoder::PasteByte(uint8_t byte) {
+  ++paste_bytes_;
+  // Kept with room for the end mark, which comes off when it is whole.
+  if (paste_.size() < kPasteKeptBytes + kPasteEnd.size()) paste_ += static_cast<char>(byte);
+  if (byte == static_cast<uint8_t>(kPasteEnd[paste_end_seen_])) {
+    if (++paste_end_seen_ == kPasteEnd.size()) EndPaste(true);
+  } else {
+    // Only the mark's first byte, ESC, can begin it again.
+    paste_end_seen_ = byte == 0x1B ? 1 : 0;
+  }
+}
+
+void KeyDecoder::EndPaste(bool marked) {
+  state_ = State::kGround;
+  size_t length = paste_bytes_ - (marked ? kPasteEnd.size() : 0);
+  length = std::min({length, paste_.size(), kPasteKeptBytes});
+  paste_.resize(length);
+  codes_.AddPaste(std::move(paste_));
+  paste_.clear();
+}
+
 void KeyDecoder::Elapsed(int elapsed_ms) {
   idle_ms_ = std::max(idle_ms_, elapsed_ms);
   if (idle_ms_ < kEscTimeoutMs) return;
@@ -575,6 +657,11 @@ void KeyDecoder::Elapsed(int elapsed_ms) {
     case State::kUtf8:
       if (sequence_ms_ + idle_ms_ >= kSequenceLimitMs) DropSequence();
       break;
+    case State::kPaste:
+      // A paste may be long and come in many reads: only a silence as long as the limit
+      // ends one whose end mark never came. What came of it is still a paste.
+      if (idle_ms_ >= kSequenceLimitMs) EndPaste(false);
+      break;
     case State::kGround:
       break;
   }
@@ -585,6 +672,7 @@ bool KeyDecoder::Waiting() const { return state_ != State::kGround; }
 int KeyDecoder::SettlesAfterMs() const {
   if (state_ == State::kGround) return -1;
   if (state_ == State::kEsc || state_ == State::kEscEsc) return kEscTimeoutMs;
+  if (state_ == State::kPaste) return kSequenceLimitMs;
   return std::max(kEscTimeoutMs, kSequenceLimitMs - sequence_ms_);
 }
 

@@ -11,13 +11,23 @@
 // Also reads xterm's SGR mouse reports (a mouse event: 0, kMouseScanCode and the event)
 // and the key reports of the progressive keyboard protocol (CSI code ; modifiers u, which
 // a terminal sends once asked to), giving the same DOS codes as the legacy sequences.
+// A report is checked whole: one whose numbers lie outside what its protocol allows (a
+// field of more than seven digits, a key code above U+10FFFF, a modifier parameter of 0 or
+// above 256, a mouse column or row of 0 or above 9999, a field too many) is dropped like an
+// unknown sequence; no number is ever cut or masked into a key. The lock modifiers (Caps
+// Lock, Num Lock) are ignored.
+// Text between the bracketed paste marks (ESC [ 200 ~ and ESC [ 201 ~) is never keys: it
+// comes out as one paste (0, kPasteScanCode, its text kept up to kPasteKeptBytes). A paste
+// whose end mark has not come after kSequenceLimitMs without a byte ends there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "term/code_queue.h"
 #include "term/mouse_event.h"
+#include "term/paste.h"
 
 namespace term {
 
@@ -46,6 +56,11 @@ class KeyDecoder {
   uint8_t NextCode() { return codes_.Take(); }  // Pre: HasCode()
   // The mouse event that the last 0, kMouseScanCode taken by NextCode stands for.
   const MouseEvent& LastMouseEvent() const { return codes_.LastMouseEvent(); }
+  // The text of the paste that the last 0, kPasteScanCode taken by NextCode stands for:
+  // the bytes between the marks as the terminal sent them, the first kPasteKeptBytes.
+  const std::string& LastPaste() const { return codes_.LastPaste(); }
+  // True when the code NextCode gives next is a paste's scan code.
+  bool PasteNext() const { return codes_.PasteNext(); }
 
   // True once a Ctrl+C byte has been seen (cleared by reading it).
   bool TakeBreak();
@@ -66,6 +81,7 @@ class KeyDecoder {
     kLinuxF,   // after ESC [ [ (the Linux console's F1-F5)
     kSs3,      // after ESC O (parameters in pending_)
     kX10Mouse, // after ESC [ M: three raw bytes of a mouse report (pending_)
+    kPaste,    // after ESC [ 200 ~: pasted text up to ESC [ 201 ~ (paste_)
   };
 
   void Ground(uint8_t byte);
@@ -79,6 +95,9 @@ class KeyDecoder {
   void PushMouse(int bits, int column, int row, bool press);
   void KeyReport(int code, int parameter);
   void Ss3(uint8_t final_byte);
+  void PasteByte(uint8_t byte);
+  // The paste ends: its text (without the end mark, when `marked`) is delivered.
+  void EndPaste(bool marked);
   bool InSequence() const;
   void StartSequence(State state, bool alt);
   // A pending sequence given up: a bare ESC [ or ESC O becomes Alt+[ or Alt+O.
@@ -101,6 +120,9 @@ class KeyDecoder {
   int utf8_left_ = 0;         // continuation bytes still to come
   int utf8_length_ = 0;
   bool utf8_drop_ = false;    // an Alt+character: consumed, not delivered
+  std::string paste_;         // the pasted bytes so far, the first kPasteKeptBytes + a mark
+  size_t paste_bytes_ = 0;    // how many bytes the paste has had, the kept and the rest
+  size_t paste_end_seen_ = 0; // how many bytes of the end mark have just come
 };
 
 }  // namespace term

@@ -71,16 +71,26 @@ char16_t ControlCharacter(uint16_t virtual_key) {
 
 // The BIOS code of Alt with a typing key: the top row's digits, '-' and '=' (scan codes
 // 2 to 13) are 120 to 131, every other key its own scan code (Alt+A 30, Alt+Enter 28).
+// 0 (no code) for a scan code no key makes: a key's make code is below 0x80, and the codes
+// above are other keys' BIOS codes and the mouse's and the paste's own.
 uint8_t AltScan(uint16_t scan_code) {
   if (scan_code >= 2 && scan_code <= 13) return static_cast<uint8_t>(scan_code + 118);
+  if (scan_code >= 0x80) return 0;
   return static_cast<uint8_t>(scan_code);
 }
+
+// The largest virtual key and scan code: the console fills both from one byte. A terminal
+// behind a pseudo console can put any number in them; a larger one is no key.
+constexpr uint16_t kLargestByteField = 0xFF;
 
 }  // namespace
 
 DosKeyCodes DosCodesForKeyEvent(const ConsoleKeyEvent& event) {
   DosKeyCodes result;
   if (!event.key_down) return result;
+  if (event.virtual_key > kLargestByteField || event.scan_code > kLargestByteField) {
+    return result;
+  }
   const bool shift = (event.control_keys & control_keys::kShift) != 0;
   const bool ctrl =
       (event.control_keys & (control_keys::kLeftCtrl | control_keys::kRightCtrl)) != 0;

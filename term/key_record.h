@@ -33,8 +33,10 @@ struct DosKeyCodes {
   bool break_key = false;      // Ctrl+C was pressed
 };
 
-// The DOS key codes of one console key event: nothing for a release, a lone modifier or a
-// character code page 437 does not have; the codes again for each repeat.
+// The DOS key codes of one console key event: nothing for a release, a lone modifier, a
+// character code page 437 does not have, or an event whose virtual key or scan code lies
+// beyond a byte (which no console gives); the codes again for each repeat. The lock keys'
+// state bits (Caps Lock, Num Lock) change no code.
 DosKeyCodes DosCodesForKeyEvent(const ConsoleKeyEvent& event);
 
 }  // namespace term

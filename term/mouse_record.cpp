@@ -26,6 +26,9 @@ MouseRecordEvents MouseEventsForRecord(const ConsoleMouseEvent& record, uint32_t
                                        int window_left, int window_top) {
   MouseRecordEvents result;
   result.held = held & kButtons;
+  // A buffer's cells count from 0: a record before them is none the console gives (a
+  // terminal behind a pseudo console can send anything), and nothing changes.
+  if (record.x < 0 || record.y < 0) return result;
 
   MouseEvent base;
   base.column = record.x - window_left + 1;

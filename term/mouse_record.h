@@ -48,7 +48,8 @@ struct MouseRecordEvents {
 // is a press even when the first click's release went missing; a move with a button held
 // is a drag of that button, one without is nothing; a wheel turn is WheelUp (away from the
 // user) or WheelDown; the horizontal wheel is nothing. Columns and rows are the window's,
-// counted from 1.
+// counted from 1. A record at a negative cell, which no console gives, is nothing and
+// changes no button held.
 MouseRecordEvents MouseEventsForRecord(const ConsoleMouseEvent& record, uint32_t held,
                                        int window_left, int window_top);
 

@@ -1,7 +1,14 @@
-// The renderer: TextScreen cells in, ECMA-48/xterm bytes out (see renderer.h).
+// The renderer: TextScreen cells in, ECMA-48/xterm bytes out (see renderer.h). An update
+// allocates nothing of its own: its bytes gather in a buffer on the stack and go into the
+// caller's string in blocks, numbers are written digit by digit and glyphs come from the
+// table made at compile time. Rows equal to what the terminal shows are passed over whole,
+// and a run of cells in one attribute costs little more than a glyph each.
 
 #include "term/renderer.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,40 +18,42 @@
 namespace term {
 namespace {
 
-constexpr std::string_view kCsi = "\x1b[";
-
 // DOS numbers its colours blue = 1, green = 2, red = 4; ANSI red = 1, green = 2, blue = 4.
 constexpr int SwapRedBlue(int colour) {
   return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
 }
 
-std::string Sequence(const std::vector<int>& params, char final_byte) {
-  std::string text(kCsi);
-  for (size_t i = 0; i < params.size(); ++i) {
-    if (i > 0) text += ';';
-    text += std::to_string(params[i]);
-  }
-  text += final_byte;
-  return text;
+// The number of decimal digits of `n` (>= 0).
+constexpr int Digits(int n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
 }
 
-// A relative move or one-coordinate move: the count 1 is the default and left out.
-std::string Move(int count, char final_byte) {
-  std::string text(kCsi);
-  if (count != 1) text += std::to_string(count);
-  text += final_byte;
-  return text;
+// The lengths of the sequences written below (CSI, parameters, final byte).
+// A relative or one-coordinate move: the count 1 is the default and left out.
+constexpr int MoveLength(int count) { return 3 + (count != 1 ? Digits(count) : 0); }
+constexpr int CursorPositionLength(int column, int row) {
+  int length = 3;
+  if (column != 1 || row != 1) length += Digits(row);
+  if (column != 1) length += 1 + Digits(column);
+  return length;
+}
+constexpr int SgrLength(const int* params, int count) {
+  int length = 3 + (count > 0 ? count - 1 : 0);
+  for (int i = 0; i < count; ++i) length += Digits(params[i]);
+  return length;
 }
 
-std::string CursorPosition(int column, int row) {
-  std::string text(kCsi);
-  if (column != 1 || row != 1) text += std::to_string(row);
-  if (column != 1) {
-    text += ';';
-    text += std::to_string(column);
-  }
-  text += 'H';
-  return text;
+// Cells are compared as bytes: a row at a time, and four cells as one 64-bit word.
+static_assert(sizeof(Cell) == 2);
+constexpr int kCellsPerWord = 4;
+static_assert(kScreenWidth % kCellsPerWord == 0);
+
+uint64_t Word(const Cell* cells) {
+  uint64_t word;
+  std::memcpy(&word, cells, sizeof(word));
+  return word;
 }
 
 // The notice's text broken into lines of at most `width` characters at blanks.
@@ -74,6 +83,101 @@ std::vector<std::string> WrapWords(std::string_view text, int width) {
 }
 
 }  // namespace
+
+// Gathers the bytes of one call in a buffer on the stack and appends them to the caller's
+// string a block at a time, so that a piece costs a few stores rather than an append of its
+// own. Flush before the call returns.
+class Renderer::Output {
+ public:
+  explicit Output(std::string& out) : out_(out) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void Char(char c) {
+    Room(1);
+    buffer_[size_++] = c;
+  }
+  void Text(std::string_view text) {
+    if (text.size() > kPiece) {
+      Flush();
+      out_.append(text);
+      return;
+    }
+    Room(text.size());
+    std::memcpy(buffer_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void Number(int n) {
+    Room(kPiece);
+    if (n >= 0 && n < 10) {
+      buffer_[size_++] = static_cast<char>('0' + n);
+    } else if (n >= 10 && n < 100) {
+      buffer_[size_++] = static_cast<char>('0' + n / 10);
+      buffer_[size_++] = static_cast<char>('0' + n % 10);
+    } else {
+      size_ = static_cast<size_t>(std::to_chars(buffer_ + size_, buffer_ + kSize, n).ptr - buffer_);
+    }
+  }
+  // The glyphs of `count` cells (at most a row). Each glyph's whole table entry is copied;
+  // only its bytes count.
+  void Glyphs(const Cell* cells, int count) {
+    Room(static_cast<size_t>(count) * sizeof(Utf8Glyph));
+    char* to = buffer_ + size_;
+    for (int k = 0; k < count; ++k) {
+      const Utf8Glyph& glyph = kCp437Utf8[cells[k].ch];
+      std::memcpy(to, &glyph, sizeof(glyph));
+      to += glyph.size;
+    }
+    size_ = static_cast<size_t>(to - buffer_);
+  }
+  void Glyph(uint8_t ch) {
+    Room(sizeof(Utf8Glyph));
+    std::memcpy(buffer_ + size_, &kCp437Utf8[ch], sizeof(Utf8Glyph));
+    size_ += kCp437Utf8[ch].size;
+  }
+
+  // CSI, the parameters joined by ';', the final byte.
+  void Sequence(const int* params, int count, char final_byte) {
+    Text("\x1b[");
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) Char(';');
+      Number(params[i]);
+    }
+    Char(final_byte);
+  }
+  // A relative or one-coordinate move: the count 1 is the default and left out.
+  void Move(int count, char final_byte) {
+    Text("\x1b[");
+    if (count != 1) Number(count);
+    Char(final_byte);
+  }
+  void CursorPosition(int column, int row) {
+    Text("\x1b[");
+    if (column != 1 || row != 1) Number(row);
+    if (column != 1) {
+      Char(';');
+      Number(column);
+    }
+    Char('H');
+  }
+
+  void Flush() {
+    out_.append(buffer_, size_);
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kSize = 1024;  // room for a row's glyphs and then some
+  static constexpr size_t kPiece = 16;  // the most a piece other than Text reserves
+
+  void Room(size_t n) {
+    if (size_ + n > kSize) Flush();
+  }
+
+  std::string& out_;
+  size_t size_ = 0;
+  char buffer_[kSize];
+};
 
 SgrColors SgrFor(uint8_t attr, const RenderOptions& options) {
   if (options.default_colors && attr == MakeAttribute(7, 0)) return SgrColors{};
@@ -117,6 +221,7 @@ void Renderer::Invalidate() {
   column_ = 0;
   row_ = 0;
   colors_known_ = false;
+  colors_attr_ = -1;
   cursor_visible_ = -1;
 }
 
@@ -125,9 +230,11 @@ void Renderer::Repaint(const TextScreen& screen, std::string& out) {
   Update(screen, out);
 }
 
-void Renderer::Update(const TextScreen& screen, std::string& out) {
+void Renderer::Update(const TextScreen& screen, std::string& out_string) {
+  Output out(out_string);
   if (TooSmall()) {
     ShowNotice(out);
+    out.Flush();
     return;
   }
   notice_columns_ = 0;
@@ -150,13 +257,42 @@ void Renderer::Update(const TextScreen& screen, std::string& out) {
     }
   }
 
-  for (int row = 1; row <= kScreenHeight; ++row) {
-    for (int column = 1; column <= kScreenWidth; ++column) {
-      const Cell& cell = screen.At(column, row);
-      if (every_cell || cell != front_[(row - 1) * kScreenWidth + (column - 1)]) {
-        MoveTo(column, row, &screen, out);
-        PutCell(column, row, cell, out);
+  // The screen's cells lie row after row, as front_'s do. A screen equal to the terminal's
+  // (a key that changed nothing) costs one comparison.
+  const bool same_screen =
+      !every_cell && std::memcmp(screen.cells().data(), front_.data(), sizeof(front_)) == 0;
+  for (int row = 1; row <= kScreenHeight && !same_screen; ++row) {
+    const Cell* cells = screen.cells().data() + (row - 1) * kScreenWidth;
+    Cell* front = front_.data() + (row - 1) * kScreenWidth;
+    if (!every_cell && std::memcmp(cells, front, kScreenWidth * sizeof(Cell)) == 0) continue;
+    // The row as runs of cells to send, each in one attribute: equal cells are passed over
+    // four at a time where they can be, and a run costs one move and one colour change.
+    int i = 0;
+    while (i < kScreenWidth) {
+      if (!every_cell) {
+        if (i % kCellsPerWord == 0 && Word(cells + i) == Word(front + i)) {
+          i += kCellsPerWord;
+          continue;
+        }
+        if (cells[i] == front[i]) {
+          ++i;
+          continue;
+        }
       }
+      const uint8_t attr = cells[i].attr;
+      int end = i + 1;
+      while (end < kScreenWidth && cells[end].attr == attr &&
+             (every_cell || cells[end] != front[end])) {
+        ++end;
+      }
+      if (i + 1 != column_ || row != row_) MoveTo(i + 1, row, &screen, out);
+      if (attr != colors_attr_) SetColorsOf(attr, out);
+      out.Glyphs(cells + i, end - i);
+      std::memcpy(front + i, cells + i, static_cast<size_t>(end - i) * sizeof(Cell));
+      // Past the last column terminals differ (pending wrap, or not): the next move is
+      // absolute.
+      column_ = end < kScreenWidth ? end + 1 : 0;
+      i = end;
     }
   }
   MoveTo(cursor_column, cursor_row, &screen, out);
@@ -164,9 +300,10 @@ void Renderer::Update(const TextScreen& screen, std::string& out) {
   front_cursor_column_ = cursor_column;
   front_cursor_row_ = cursor_row;
   painted_ = true;
+  out.Flush();
 }
 
-void Renderer::ShowNotice(std::string& out) {
+void Renderer::ShowNotice(Output& out) {
   if (notice_columns_ == columns_ && notice_rows_ == rows_) return;
   SetCursorVisible(false, out);
   ClearTerminal(out);
@@ -174,8 +311,8 @@ void Renderer::ShowNotice(std::string& out) {
   int row = 1;
   for (const std::string& line : lines) {
     if (row > rows_) break;
-    out += CursorPosition(1, row);
-    out += line;
+    out.CursorPosition(1, row);
+    out.Text(line);
     ++row;
   }
   column_ = 0;  // the text may have reached the last column
@@ -184,98 +321,132 @@ void Renderer::ShowNotice(std::string& out) {
   notice_end_row_ = row - 1 < 1 ? 1 : row - 1;
 }
 
-void Renderer::ClearTerminal(std::string& out) {
+void Renderer::ClearTerminal(Output& out) {
   // Erasing fills with the current background: reset first, so that a terminal larger than
   // the screen keeps its own colours around it.
   SetColors(SgrColors{}, out);
-  out += kCsi;
-  out += "2J";
+  out.Text("\x1b[2J");
   column_ = 0;  // some terminals home the cursor on a clear, others do not
   painted_ = false;
   shown_ = true;
 }
 
-void Renderer::MoveTo(int column, int row, const TextScreen* screen, std::string& out) {
+void Renderer::MoveTo(int column, int row, const TextScreen* screen, Output& out) {
   if (column_ == column && row_ == row) return;
-  std::string best = CursorPosition(column, row);
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
+  // The shortest way there; on a tie the one considered first.
+  enum class Way { kPosition, kColumn, kRight, kLeft, kRow, kDown, kUp };
+  Way way = Way::kPosition;
+  int best = CursorPositionLength(column, row);
+  auto consider = [&way, &best](Way candidate, int length) {
+    if (length < best) {
+      way = candidate;
+      best = length;
+    }
   };
   bool rewrite = false;  // cheapest is writing the unchanged cells in between again
   if (column_ != 0) {
     if (row == row_) {
-      consider(Move(column, 'G'));
+      consider(Way::kColumn, MoveLength(column));
       if (column > column_) {
-        consider(Move(column - column_, 'C'));
+        consider(Way::kRight, MoveLength(column - column_));
         if (screen != nullptr && colors_known_) {
-          size_t bytes = 0;
+          int bytes = 0;
           bool same = true;
-          for (int c = column_; c < column && same; ++c) {
+          // Stops once the bytes reach the move's: rewriting is then no gain.
+          for (int c = column_; c < column && same && bytes < best; ++c) {
             const Cell& cell = screen->At(c, row);
-            same = cell == front_[(row - 1) * kScreenWidth + (c - 1)] &&
-                   SgrFor(cell.attr, options_) == colors_;
-            bytes += GlyphUtf8(cell.ch).size();
+            same = cell == front_[static_cast<size_t>((row - 1) * kScreenWidth + (c - 1))] &&
+                   (cell.attr == colors_attr_ || SgrFor(cell.attr, options_) == colors_);
+            bytes += kCp437Utf8[cell.ch].size;
           }
-          rewrite = same && bytes < best.size();
+          rewrite = same && bytes < best;
         }
       } else {
-        consider(Move(column_ - column, 'D'));
+        consider(Way::kLeft, MoveLength(column_ - column));
       }
     } else if (column == column_) {
-      consider(Move(row, 'd'));
-      consider(row > row_ ? Move(row - row_, 'B') : Move(row_ - row, 'A'));
+      consider(Way::kRow, MoveLength(row));
+      if (row > row_) {
+        consider(Way::kDown, MoveLength(row - row_));
+      } else {
+        consider(Way::kUp, MoveLength(row_ - row));
+      }
     }
   }
   if (rewrite) {
-    for (int c = column_; c < column; ++c) out += GlyphUtf8(screen->At(c, row).ch);
+    for (int c = column_; c < column; ++c) out.Glyph(screen->At(c, row).ch);
   } else {
-    out += best;
+    switch (way) {
+      case Way::kPosition:
+        out.CursorPosition(column, row);
+        break;
+      case Way::kColumn:
+        out.Move(column, 'G');
+        break;
+      case Way::kRight:
+        out.Move(column - column_, 'C');
+        break;
+      case Way::kLeft:
+        out.Move(column_ - column, 'D');
+        break;
+      case Way::kRow:
+        out.Move(row, 'd');
+        break;
+      case Way::kDown:
+        out.Move(row - row_, 'B');
+        break;
+      case Way::kUp:
+        out.Move(row_ - row, 'A');
+        break;
+    }
   }
   column_ = column;
   row_ = row;
 }
 
-void Renderer::SetColors(const SgrColors& want, std::string& out) {
+void Renderer::SetColors(const SgrColors& want, Output& out) {
   if (colors_known_ && want == colors_) return;
-  std::vector<int> reset = {0};
-  if (want.bold) reset.push_back(1);
-  if (want.fg != 39) reset.push_back(want.fg);
-  if (want.bg != 49) reset.push_back(want.bg);
-  std::string best = Sequence(reset, 'm');
+  // Everything from a reset, or (when shorter) only what changes.
+  int reset[4] = {0};
+  int reset_count = 1;
+  if (want.bold) reset[reset_count++] = 1;
+  if (want.fg != 39) reset[reset_count++] = want.fg;
+  if (want.bg != 49) reset[reset_count++] = want.bg;
+  int change[3] = {};
+  int change_count = 0;
   if (colors_known_) {
-    std::vector<int> change;
-    if (want.bold != colors_.bold) change.push_back(want.bold ? 1 : 22);
-    if (want.fg != colors_.fg) change.push_back(want.fg);
-    if (want.bg != colors_.bg) change.push_back(want.bg);
-    std::string delta = Sequence(change, 'm');
-    if (delta.size() < best.size()) best = std::move(delta);
+    if (want.bold != colors_.bold) change[change_count++] = want.bold ? 1 : 22;
+    if (want.fg != colors_.fg) change[change_count++] = want.fg;
+    if (want.bg != colors_.bg) change[change_count++] = want.bg;
   }
-  out += best;
+  if (colors_known_ && SgrLength(change, change_count) < SgrLength(reset, reset_count)) {
+    out.Sequence(change, change_count, 'm');
+  } else {
+    out.Sequence(reset, reset_count, 'm');
+  }
   colors_ = want;
   colors_known_ = true;
+  colors_attr_ = -1;
 }
 
-void Renderer::SetCursorVisible(bool visible, std::string& out) {
+void Renderer::SetColorsOf(uint8_t attr, Output& out) {
+  SetColors(SgrFor(attr, options_), out);
+  colors_attr_ = attr;
+}
+
+void Renderer::SetCursorVisible(bool visible, Output& out) {
   const int state = visible ? 1 : 0;
   if (cursor_visible_ == state) return;
-  out += kCsi;
-  out += visible ? "?25h" : "?25l";
+  out.Text(visible ? "\x1b[?25h" : "\x1b[?25l");
   cursor_visible_ = state;
 }
 
-void Renderer::PutCell(int column, int row, const Cell& cell, std::string& out) {
-  SetColors(SgrFor(cell.attr, options_), out);
-  out += GlyphUtf8(cell.ch);
-  front_[(row - 1) * kScreenWidth + (column - 1)] = cell;
-  // Past the last column terminals differ (pending wrap, or not): the next move is absolute.
-  column_ = column < kScreenWidth ? column + 1 : 0;
-}
-
-bool Renderer::Leave(Exit exit, std::string& out) {
+bool Renderer::Leave(Exit exit, std::string& out_string) {
   if (!shown_) return false;
+  Output out(out_string);
   bool line_end = false;
   if (notice_columns_ != 0) {
-    out += CursorPosition(1, notice_end_row_);
+    out.CursorPosition(1, notice_end_row_);
     column_ = 0;
     line_end = true;
   } else if (painted_) {
@@ -289,8 +460,9 @@ bool Renderer::Leave(Exit exit, std::string& out) {
       line_end = true;
     }
   }
-  if (!colors_known_ || colors_ != SgrColors{}) out += "\x1b[0m";
+  if (!colors_known_ || colors_ != SgrColors{}) out.Text("\x1b[0m");
   SetCursorVisible(true, out);
+  out.Flush();
   Invalidate();
   return line_end;
 }

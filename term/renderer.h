@@ -64,7 +64,8 @@ class Renderer {
   // On a terminal smaller than the screen, a notice of the sizes is shown instead. The
   // cursor is left where the screen's cursor is and shown only where the cell under it has
   // a foreground different from its background. No byte below 32 is sent except the ESC
-  // that opens a sequence.
+  // that opens a sequence. Allocates nothing but what `out` needs to grow (the notice
+  // aside).
   void Update(const TextScreen& screen, std::string& out);
   // Forgets what the terminal shows (after a resize or a continue from suspension).
   void Invalidate();
@@ -85,12 +86,15 @@ class Renderer {
   bool Shown() const { return shown_; }
 
  private:
-  void ShowNotice(std::string& out);
-  void ClearTerminal(std::string& out);
-  void MoveTo(int column, int row, const TextScreen* screen, std::string& out);
-  void SetColors(const SgrColors& want, std::string& out);
-  void SetCursorVisible(bool visible, std::string& out);
-  void PutCell(int column, int row, const Cell& cell, std::string& out);
+  // The bytes of one call on their way into the caller's string (renderer.cpp).
+  class Output;
+
+  void ShowNotice(Output& out);
+  void ClearTerminal(Output& out);
+  void MoveTo(int column, int row, const TextScreen* screen, Output& out);
+  void SetColors(const SgrColors& want, Output& out);
+  void SetColorsOf(uint8_t attr, Output& out);
+  void SetCursorVisible(bool visible, Output& out);
 
   RenderOptions options_;
   int columns_ = kScreenWidth;
@@ -113,6 +117,9 @@ class Renderer {
   int row_ = 0;
   bool colors_known_ = false;
   SgrColors colors_;
+  // The attribute whose colours colors_ holds, when known (-1 when not): a run of cells in
+  // one attribute is written without looking at its colours again.
+  int colors_attr_ = -1;
   int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
 };
 

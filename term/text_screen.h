@@ -62,6 +62,8 @@ class TextScreen {
 
   // Screen coordinates, 1-based.
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
+  // Every cell, row after row: column c of row r at (r - 1) * kScreenWidth + (c - 1).
+  const std::array<Cell, kScreenWidth * kScreenHeight>& cells() const { return cells_; }
 
   // Row `row` (1-based) as its 80 characters, code page 437 bytes as they are.
   std::string RowText(int row) const;

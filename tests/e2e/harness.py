@@ -22,7 +22,10 @@ How a test uses it:
 - Keys are tmux send-keys names: Enter, Escape, Up, Down, PageUp, PageDown, BSpace, F1,
   S-F6 (Shift+F6), M-2 (Alt+2), M-F7 (Alt+F7), C-c (Ctrl+C); `press(*keys, gap=...)` sends
   them one at a time, pausing after an Esc (past a decoder's Esc timeout) so that it
-  cannot join the next key as Alt.
+  cannot join the next key as Alt. `send_keys(*keys)` with several keys is a burst: tmux
+  writes one command's keys to the terminal in one write, as a paste or a fast typist's
+  keys arrive (an Esc in a burst joins the key after it). `wait_input_read()` waits until
+  the program has read every byte sent to its terminal.
 - `screen()` rows are padded to the window width; `colors()` is a grid (rows x columns) of
   (fg, bg) pairs in ANSI colour numbers: None is the terminal's default colour, 0-15 the
   16 basic colours (30-37/40-47 give 0-7, 90-97/100-107 give 8-15, 38;5;n gives n),
@@ -49,7 +52,9 @@ How a test uses it:
   what is expected (`wait_for_text`, `wait_for_rows`), never read the screen just once.
 """
 
+import array
 import collections
+import fcntl
 import itertools
 import os
 import re
@@ -58,6 +63,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 import uuid
@@ -315,6 +321,26 @@ class Session:
     def send_text(self, text):
         """Literal text, each character its own key."""
         self.tmux("send-keys", "-t", "main", "-l", text)
+
+    def wait_input_read(self, timeout=10.0):
+        """Waits until no byte sent to the pane's terminal is left unread by the program
+        (or the program has ended and its terminal is gone)."""
+        try:
+            fd = os.open(self.display("#{pane_tty}"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return
+        try:
+            def all_read(_):
+                waiting = array.array("i", [0])
+                try:
+                    fcntl.ioctl(fd, termios.FIONREAD, waiting)
+                except OSError:
+                    return True
+                return waiting[0] == 0
+
+            self.wait_for(all_read, timeout, "the program to read its input")
+        finally:
+            os.close(fd)
 
     def press(self, *keys, gap=0.15):
         """Sends keys one at a time; after a key that the next could join, waits `gap`

@@ -516,5 +516,91 @@ class BreakTest(EditorTestCase):
         self.assertBytesEqual(harness.read_bytes(values), self.factory(), "values file")
 
 
+class BurstTest(EditorTestCase):
+    """Keys that arrive at once (one write to the terminal, as a paste or a fast typist's
+    keys come) end on the same screen, cell by cell, as the same keys sent one at a time:
+    only the frames in between go undrawn. A question or a number entry met in the middle
+    of a burst takes the burst's next keys as its own, as it takes typed ones, and what
+    follows acts only once it is closed. No burst holds an Esc: with the key after it, it
+    would be Alt+key."""
+
+    def run_keys(self, keys, together, done, what):
+        """Starts the editor, sends `keys` (all in one write, or one at a time) and waits
+        until every byte is read, `done(session)` holds and the screen stays still.
+        Returns the session and what it shows: rows, colours and cursor."""
+        s = self.start_editor()
+        s.wait_stable()
+        # What the program writes from now on, for its tones (BEL bytes).
+        s.output = os.path.join(self.tmp, "output-%s" % ("burst" if together else "one"))
+        open(s.output, "wb").close()
+        s.tmux("pipe-pane", "-t", "main", "-o", "cat >> '%s'" % s.output)
+        if together:
+            s.send_keys(*keys)
+        else:
+            s.press(*keys)
+        s.wait_input_read()
+        s.wait_for(done, what=what)
+        rows = s.wait_stable()
+        cursor = s.cursor()
+        # Once the program has ended, tmux no longer tells whether the cursor shows.
+        return s, (rows, s.colors(), cursor if s.running() else cursor[:2])
+
+    def assertBurstEndsAsOneByOne(self, keys, done, what):
+        """Returns the session of the burst, its screen compared with the keys' one by one."""
+        _, one_by_one = self.run_keys(keys, False, done, what)
+        s, burst = self.run_keys(keys, True, done, what)
+        for row, (got, want) in enumerate(zip(burst[0], one_by_one[0]), 1):
+            self.assertEqual(got, want, "row %d" % row)
+        for row, (got, want) in enumerate(zip(burst[1], one_by_one[1]), 1):
+            self.assertEqual(got, want, "colours of row %d" % row)
+        self.assertEqual(burst[2], one_by_one[2], "cursor")
+        return s
+
+    def test_main_menu(self):
+        keys = ["Down"] * 13 + ["Up"] * 3
+        s = self.assertBurstEndsAsOneByOne(
+            keys, lambda x: self.highlighted(x) == 2, "Weapon Info highlighted")
+        self.assertEqual(self.highlighted(s), 2)
+
+    def test_value_list_and_a_choice_in_its_dialog(self):
+        # Player Info; Steroid Bottle (entry 5): its dialog, 50% chosen (entry 3); then the
+        # list's highlight two entries further down.
+        keys = ["Enter"] + ["Down"] * 4 + ["Enter"] + ["Down"] * 2 + ["Enter"] + ["Down"] * 2
+        self.assertBurstEndsAsOneByOne(
+            keys, lambda x: " Steroid Bottle " in x.screen_text()
+            and "  50% " not in x.screen_text(), "the list, the dialog closed")
+
+    def test_number_entry_in_the_middle_of_a_burst(self):
+        # Player Info, Medkit Amount (Up from the first), its UDC (Up again): the number
+        # entry takes the digits, a Backspace and a refused letter (its tone sounds), Enter
+        # closes it; only then does Down move the list's highlight.
+        keys = (["Enter", "Up", "Enter", "Up", "Enter", "5", "7", "BSpace", "x", "0", "Enter"]
+                + ["Down"] * 2)
+        s = self.assertBurstEndsAsOneByOne(
+            keys, lambda x: " Medkit Amount " in x.screen_text()
+            and "Enter new value" not in x.screen_text()
+            and b"\a" in harness.read_bytes(x.output), "the list, the entry closed, a tone")
+        self.assertNotIn("Enter new value", s.screen_text())
+        self.assertEqual(harness.read_bytes(s.output).count(b"\a"), 1)
+
+    def test_question_takes_the_next_keys_of_the_burst(self):
+        # Exit Pelmora (Up from the first) asks; the Downs and the x that follow are the
+        # question's to ignore, the n answers it, and only the last Down moves the menu:
+        # from Exit Pelmora round to Player Info.
+        keys = ["Up", "Enter", "Down", "Down", "x", "n", "Down"]
+        s = self.assertBurstEndsAsOneByOne(
+            keys, lambda x: "Are You Sure?" not in x.screen_text()
+            and self.highlighted(x) == 1, "the question gone, Player Info highlighted")
+        self.assertEqual(self.highlighted(s), 1)
+
+    def test_leaving_answered_within_the_burst(self):
+        keys = ["Up", "Enter", "y", "n"]
+        s = self.assertBurstEndsAsOneByOne(
+            keys, lambda x: FAREWELL in x.screen()[0] and not x.running(), "the farewell")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertFalse([name for name in os.listdir(self.tmp) if name.lower() == "user.con"],
+                         "nothing saved")
+
+
 if __name__ == "__main__":
     unittest.main()

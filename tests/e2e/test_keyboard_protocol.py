@@ -12,7 +12,7 @@ import harness
 from fake_terminal import ESC_REPORT, POP, PUSH, QUERY, FakeTerminal
 
 MODES_ON = (b"\x1b[22;0t\x1b]2;pelmora\x1b\\"
-            b"\x1b[?1000h\x1b[?1002h\x1b[?1006h")
+            b"\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h")
 
 
 class KeyboardProtocolTest(harness.E2ETestCase):
@@ -85,10 +85,12 @@ class KeyboardProtocolTest(harness.E2ETestCase):
                 self.assertEqual(term.wait_exit(), code)
                 tail = bytes(term.out[pushed + len(PUSH):])
                 self.assertEqual(tail.count(POP), 1, tail[-200:])
-                # After the pop: mouse reports off, the title back, nothing switched on again.
+                # After the pop: bracketed paste and mouse reports off, the title back,
+                # nothing switched on again.
                 after = tail[tail.index(POP):]
-                self.assertIn(b"\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[23;0t", after)
-                self.assertIsNone(re.search(rb"\x1b\[\?100[026]h|\x1b\[>1u", after))
+                self.assertIn(b"\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[23;0t",
+                              after)
+                self.assertIsNone(re.search(rb"\x1b\[\?(100[026]|2004)h|\x1b\[>1u", after))
                 term.close()
 
 

@@ -59,6 +59,10 @@ class WindowsBreakTest(WineTestCase, test_editor.BreakTest):
     pass
 
 
+class WindowsBurstTest(WineTestCase, test_editor.BurstTest):
+    pass
+
+
 class WindowsValueEditingTest(WineTestCase, test_value_editing.ValueEditingTest):
     pass
 

@@ -47,11 +47,17 @@ class WineSession(harness.Session):
         return [[_console_color(c) for c in row] for row in grid]
 
     def send_keys(self, *keys):
+        # The keys between two of those sent as text go in one command, so that a burst
+        # stays one write to the terminal.
+        run = []
         for key in keys:
             if key in _WINE_KEYS:
+                super().send_keys(*run)
+                run = []
                 self.send_text(_WINE_KEYS[key])
             else:
-                super().send_keys(key)
+                run.append(key)
+        super().send_keys(*run)
 
     def wait_for(self, predicate, timeout=10.0, what="condition"):
         super().wait_for(predicate, timeout * WINE_SLOWER, what)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 #include "term/cp437.h"
@@ -41,6 +43,7 @@ const std::array<std::string, 256>& ScanNames() {
     n[term::scan_codes::kCtrlTab] = "Ctrl+Tab";
     n[term::scan_codes::kAltTab] = "Alt+Tab";
     n[term::kMouseScanCode] = "Mouse";
+    n[term::kPasteScanCode] = "Paste";
     n[14] = "Alt+Backspace";
     n[term::scan_codes::kShiftTab] = "Shift+Tab";
     n[26] = "Alt+[";
@@ -126,15 +129,12 @@ void ScriptedConsole::AddKeys(const KeyCodes& keys) {
 }
 
 void ScriptedConsole::Present(const term::TextScreen& screen) {
-  if (present_unread_) ++flushes_;
-  present_unread_ = true;
   ++present_count_;
   last_presented_ = screen;
   if (on_present_) on_present_(screen);
 }
 
 uint8_t ScriptedConsole::ReadKeyCode() {
-  present_unread_ = false;
   if (next_key_ >= keys_.size()) {
     const std::string message =
         "ScriptedConsole: the program asked for another key, but all " +
@@ -151,6 +151,13 @@ uint8_t ScriptedConsole::ReadKeyCode() {
     last_mouse_.column = keys_[next_key_ + 2];
     last_mouse_.row = keys_[next_key_ + 3];
     next_key_ += kMouseDataBytes;
+  }
+  if (after_zero_ && code == term::kPasteScanCode && next_key_ < keys_.size()) {
+    const size_t length = keys_[next_key_++];
+    const size_t end = std::min(next_key_ + length, keys_.size());
+    last_paste_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(next_key_),
+                       keys_.begin() + static_cast<std::ptrdiff_t>(end));
+    next_key_ = end;
   }
   after_zero_ = !after_zero_ && code == 0;
   return code;
@@ -184,6 +191,16 @@ KeyCodes WheelUp(int column, int row) {
 KeyCodes WheelDown(int column, int row) {
   return Mouse(term::MouseEvent::Action::kWheelDown, term::MouseEvent::Button::kNone,
                column, row);
+}
+
+bool ScriptedConsole::PasteNext() const {
+  return after_zero_ && next_key_ < keys_.size() && keys_[next_key_] == term::kPasteScanCode;
+}
+
+KeyCodes Paste(std::string_view text) {
+  KeyCodes codes = {0, term::kPasteScanCode, static_cast<uint8_t>(text.size())};
+  for (const char c : text) codes.push_back(static_cast<uint8_t>(c));
+  return codes;
 }
 
 void ScriptedConsole::Tone(int hz, int ms) { tones_.push_back(ToneCall{hz, ms}); }

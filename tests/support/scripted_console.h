@@ -1,5 +1,6 @@
 // A console device for tests: keys come from a list given up front (running out of them
-// fails the test loudly instead of hanging), and every update, tone and flush is recorded.
+// fails the test loudly instead of hanging), and every screen presented, flush and tone is
+// recorded.
 // Also reads a TextScreen as plain text rows and colour grids, and names key codes.
 #pragma once
 
@@ -14,6 +15,7 @@
 
 #include "platform/console.h"
 #include "term/mouse_event.h"
+#include "term/paste.h"
 #include "term/scan_codes.h"
 #include "term/text_screen.h"
 
@@ -63,6 +65,10 @@ KeyCodes Click(int column, int row);       // the left button pressed
 KeyCodes RightClick(int column, int row);  // the right button pressed
 KeyCodes WheelUp(int column, int row);
 KeyCodes WheelDown(int column, int row);
+// A paste among the keys: the paste's extended code (0, kPasteScanCode) followed by the
+// text's length (at most 255) and its bytes, which the scripted console takes as the paste
+// (LastPaste) and does not deliver as codes.
+KeyCodes Paste(std::string_view text);
 
 // Key codes by name, for failure messages: {0, 89, 13, 'a'} is "Shift+F6, Enter, 'a'".
 // A 0 with nothing after it is "0 (alone)"; an unnamed scan code is "Ext(200)".
@@ -90,11 +96,15 @@ class ScriptedConsole : public platform::ConsoleDevice {
   void AddKeys(const KeyCodes& keys);
 
   void Present(const term::TextScreen& screen) override;
+  void Flush() override { ++flushes_; }
   uint8_t ReadKeyCode() override;
   void Tone(int hz, int ms) override;
   term::MouseEvent LastMouseEvent() const override { return last_mouse_; }
+  bool PasteNext() const override;
+  std::string LastPaste() const override { return last_paste_; }
 
-  // Called on every Present with the screen shown, e.g. to keep snapshots.
+  // Called on every Present with the screen presented (before each key read, and with
+  // each of the console's flushes), e.g. to keep snapshots.
   void OnPresent(std::function<void(const term::TextScreen&)> observer) {
     on_present_ = std::move(observer);
   }
@@ -102,8 +112,9 @@ class ScriptedConsole : public platform::ConsoleDevice {
   int present_count() const { return present_count_; }
   // The screen as last presented (a blank screen before the first Present).
   const term::TextScreen& last_presented() const { return last_presented_; }
-  // Presents that no key read followed: the console's explicit flushes (and a final one).
-  int flush_count() const { return flushes_ + (present_unread_ ? 1 : 0); }
+  // The console's calls to show what it presented at once: its flushes, its last words,
+  // and one before each tone.
+  int flush_count() const { return flushes_; }
   const std::vector<ToneCall>& tones() const { return tones_; }
   size_t keys_read() const { return next_key_; }
   size_t keys_left() const { return keys_.size() - next_key_; }
@@ -114,9 +125,9 @@ class ScriptedConsole : public platform::ConsoleDevice {
   size_t next_key_ = 0;
   bool after_zero_ = false;  // the last code delivered was the 0 of an extended key
   term::MouseEvent last_mouse_;
+  std::string last_paste_;
   int present_count_ = 0;
   int flushes_ = 0;
-  bool present_unread_ = false;
   term::TextScreen last_presented_;
   std::vector<ToneCall> tones_;
   std::function<void(const term::TextScreen&)> on_present_;

@@ -332,6 +332,14 @@ TEST(ChooseValueTest, UdcEntryThroughTheListStoresTheTypedDigits) {
   EXPECT_EQ(Dump(field), "41234");
 }
 
+TEST(ChooseValueTest, APasteInTheListIsDroppedWithoutATone) {
+  Rig rig(ts::Keys({ts::Paste("\r"), ts::Paste("9"), ts::kDown, ts::kEnter}));
+  ValueText<3> field = Field<3>("3500");
+  ChooseValue(rig.con, ChoiceList::HundredsList, field);
+  EXPECT_EQ(Dump(field), "3200");
+  EXPECT_TRUE(rig.device.tones().empty());
+}
+
 // A UDC entry and its outcome.
 struct UdcCase {
   int width;
@@ -413,7 +421,20 @@ INSTANTIATE_TEST_SUITE_P(
                              ts::WheelUp(41, 19), ts::kEnter}),
                 "3100", "37  ", 0},
         UdcCase{3, ts::Keys({ts::Key('7'), ts::Click(33, 19)}), "3100", "3100", 0},
-        UdcCase{3, ts::Keys({ts::Key('7'), ts::RightClick(41, 19)}), "3100", "3100", 0}));
+        UdcCase{3, ts::Keys({ts::Key('7'), ts::RightClick(41, 19)}), "3100", "3100", 0},
+        // A paste types its digits as if typed, as many as the field has room for; all the
+        // rest of it is dropped with one tone. Nothing in it is a key: not Enter, not Esc.
+        UdcCase{3, ts::Keys({ts::Paste("250"), ts::kEnter}), "3100", "3250", 0},
+        UdcCase{5, ts::Keys({ts::Key('1'), ts::Paste("23"), ts::Key('4'), ts::kEnter}),
+                "54500 ", "51234 ", 0},
+        UdcCase{3, ts::Keys({ts::Paste("12345"), ts::kEnter}), "3100", "3123", 1},
+        UdcCase{4, ts::Keys({ts::Paste(" 1,500%\r\n"), ts::kEnter}), "10400", "41500", 1},
+        UdcCase{3, ts::Keys({ts::Text("123"), ts::Paste("4"), ts::kEnter}), "3100", "3123", 1},
+        UdcCase{3, ts::Keys({ts::Key('5'), ts::Paste("\r"), ts::Paste("\x1B"), ts::kEsc}),
+                "3100", "3100", 2},
+        UdcCase{3, ts::Keys({ts::Paste(""), ts::Paste("yy"), ts::kEnter}), "3100", "3100", 1},
+        UdcCase{5, ts::Keys({ts::Paste("40000"), ts::kEnter, ts::kBackspace, ts::kEnter}),
+                "54500 ", "54000 ", 1, 32767}));
 
 // Positions of the UDC box used below: box at (34, 17), inner row 2 is screen row 19,
 // inner column n is screen column 34 + n.

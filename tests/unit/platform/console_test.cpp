@@ -1,5 +1,6 @@
-// The console over a device: updates before key reads and on flushes, the break key, and
-// where a run-time error report appears.
+// The console over a device: the screen presented before key reads and shown on flushes,
+// before tones and with its last words, the break key, and where a run-time error report
+// appears.
 
 #include "platform/console.h"
 
@@ -21,7 +22,9 @@ using testing_support::kUp;
 using testing_support::ScreenText;
 using testing_support::ScriptedConsole;
 
-TEST(ConsoleTest, ShowsTheScreenBeforeEveryKeyReadAndOnFlush) {
+// A key read presents the screen and leaves it to the device to show it before it waits
+// (so keys that arrive together make one frame); a flush shows it at once.
+TEST(ConsoleTest, PresentsTheScreenBeforeEveryKeyReadAndShowsItOnFlush) {
   ScriptedConsole device(Keys({kUp, {13}}));
   Console console(device);
   console.Write("Hello");
@@ -32,13 +35,40 @@ TEST(ConsoleTest, ShowsTheScreenBeforeEveryKeyReadAndOnFlush) {
   EXPECT_EQ(console.ReadKey(), 72);
   EXPECT_EQ(ScreenText(device.last_presented(), 1, 1, 6, 1), "Hello!\n");
   EXPECT_EQ(console.ReadKey(), 13);
-  EXPECT_EQ(device.flush_count(), 0);
+  EXPECT_EQ(device.flush_count(), 0) << "a key read shows nothing by itself";
   console.Write('.');
   console.Flush();
   EXPECT_EQ(device.flush_count(), 1);
   EXPECT_EQ(device.present_count(), 4);
+  EXPECT_EQ(ScreenText(device.last_presented(), 1, 1, 7, 1), "Hello!.\n");
+}
+
+// Records, at each tone, how many flushes came before it and what was presented then.
+class ToneWitness : public ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  void Tone(int hz, int ms) override {
+    flushes_before_tone_ = flush_count();
+    presented_at_tone_ = ScreenText(last_presented(), 1, 1, 2, 1);
+    ScriptedConsole::Tone(hz, ms);
+  }
+  int flushes_before_tone_ = -1;
+  std::string presented_at_tone_;
+};
+
+// A tone sounds with the screen of the last key read shown, as it always did; what was
+// written since shows with the next key read.
+TEST(ConsoleTest, ToneShowsWhatTheLastKeyReadPresentedFirst) {
+  ToneWitness device(Keys({{'x'}}));
+  Console console(device);
+  console.Write('A');
+  console.ReadKey();
+  console.Write('B');
   console.Tone(440, 90);
   EXPECT_EQ(device.tones(), (std::vector<ScriptedConsole::ToneCall>{{440, 90}}));
+  EXPECT_EQ(device.flushes_before_tone_, 1) << "the screen held back is shown first";
+  EXPECT_EQ(device.presented_at_tone_, "A \n");
+  EXPECT_EQ(device.present_count(), 1);
 }
 
 struct BreakCase {
@@ -70,6 +100,7 @@ TEST_P(BreakKey, WritesCaretCAtTheCursorShowsItAndEndsWith255) {
   EXPECT_EQ(shown.cursor_row(), 4);
   EXPECT_EQ(ScreenText(console.screen(), 1, 3, 12, 3), "    abc^C   \n")
       << "the interrupted operation itself must not run";
+  EXPECT_EQ(device.flush_count(), 1) << "shown at once, not held back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,6 +171,7 @@ TEST(ConsoleTest, ReportAfterDrawingIsWrittenAtTheCursorAndShownAtOnce) {
   EXPECT_EQ(shown.RowText(24).substr(0, 40), "SavingRuntime error 101 at 00FF:0010.   ");
   EXPECT_EQ(shown.cursor_column(), 1);
   EXPECT_EQ(shown.cursor_row(), 25);
+  EXPECT_EQ(device.flush_count(), 1) << "shown at once, not held back";
 }
 
 // The "^C" and a report where a yes/no question left the console: its one-row inside as
@@ -201,6 +233,37 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Console&) { RunTimeError(5, CheckSite{0x1234, 0x56}); }, 5,
                       "Runtime error 005 at 1234:0056.  ", 31, term::MakeAttribute(14, 1)}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A paste (0, kPasteScanCode and its text) never reaches a screen that does not ask for
+// pastes: ReadKey gives the key after it. A plain 254 and 0 are no paste.
+TEST(ConsoleTest, APasteIsDroppedUnseenUnlessTaken) {
+  using testing_support::Paste;
+  ScriptedConsole device(Keys({{'a'}, Paste("yy"), kUp, Paste("\r"), Paste("\x1B"), {254},
+                               Paste("250"), Paste(""), {0, 3}, Paste("y"), {'b'}}));
+  Console console(device);
+  constexpr auto kTake = Console::Pastes::kTake;
+  EXPECT_EQ(console.ReadKey(), 'a');
+  EXPECT_EQ(console.ReadKey(), 0);
+  EXPECT_EQ(console.ReadKey(), 72);
+  EXPECT_EQ(console.ReadKey(), 254);  // two pastes in a row, both dropped
+  EXPECT_FALSE(console.Paste());
+  EXPECT_EQ(console.ReadKey(kTake), 0);
+  EXPECT_FALSE(console.Paste());
+  EXPECT_EQ(console.ReadKey(kTake), term::kPasteScanCode);
+  ASSERT_TRUE(console.Paste());
+  EXPECT_EQ(*console.Paste(), "250");
+  EXPECT_EQ(console.ReadKey(kTake), 0);
+  EXPECT_EQ(console.ReadKey(kTake), term::kPasteScanCode);
+  ASSERT_TRUE(console.Paste());
+  EXPECT_EQ(*console.Paste(), "");
+  EXPECT_EQ(console.ReadKey(), 0);  // Ctrl+@
+  EXPECT_FALSE(console.Paste());
+  EXPECT_EQ(console.ReadKey(), 3);
+  EXPECT_EQ(console.ReadKey(), 'b');
+  EXPECT_FALSE(console.Paste());
+  EXPECT_EQ(device.keys_left(), 0u);
+  EXPECT_EQ(device.present_count(), 11) << "one update per key read";
+}
 
 TEST(ScriptedConsoleTest, RunningOutOfKeysFailsLoudlyInsteadOfWaiting) {
   EXPECT_NONFATAL_FAILURE(

@@ -47,5 +47,29 @@ TEST(CodeQueueTest, EachMousePairCarriesItsEventAndPlainCodesNone) {
   EXPECT_TRUE(queue.Empty());
 }
 
+TEST(CodeQueueTest, EachPastePairCarriesItsTextAndPlainCodesNone) {
+  CodeQueue queue;
+  queue.AddPaste("250");
+  queue.AddCodes({0, kPasteScanCode, 254});
+  queue.AddPaste("");
+  const struct {
+    uint8_t code;
+    bool paste_next;  // before the code is taken
+    const char* last_paste;
+  } expected[] = {
+      {0, false, ""},    {kPasteScanCode, true, "250"},    {0, false, "250"},
+      {kPasteScanCode, false, "250"}, {254, false, "250"}, {0, false, "250"},
+      {kPasteScanCode, true, ""},
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    ASSERT_FALSE(queue.Empty()) << i;
+    EXPECT_EQ(queue.PasteNext(), expected[i].paste_next) << i;
+    EXPECT_EQ(queue.Take(), expected[i].code) << i;
+    EXPECT_EQ(queue.LastPaste(), expected[i].last_paste) << i;
+  }
+  EXPECT_TRUE(queue.Empty());
+  EXPECT_FALSE(queue.PasteNext());
+}
+
 }  // namespace
 }  // namespace term

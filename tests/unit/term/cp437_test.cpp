@@ -1,8 +1,11 @@
-// The named glyphs of code page 437 are the pictures their names say.
+// The named glyphs of code page 437 are the pictures their names say, and the UTF-8 table
+// holds each glyph's encoding.
 
 #include "term/cp437.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace term {
 namespace {
@@ -28,6 +31,15 @@ TEST(GlyphNamesTest, EachNameShowsItsPicture) {
     EXPECT_EQ(static_cast<uint32_t>(Cp437ToUnicode(glyph.byte)),
               static_cast<uint32_t>(glyph.shows))
         << glyph.name << " (" << int{glyph.byte} << ")";
+  }
+}
+
+// The glyph table made at compile time holds what the general encoder makes of each glyph.
+TEST(GlyphUtf8Test, EachTableEntryIsItsGlyphInUtf8) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string want;
+    AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(byte)), want);
+    EXPECT_EQ(Cp437Utf8(static_cast<uint8_t>(byte)), want) << "byte " << byte;
   }
 }
 

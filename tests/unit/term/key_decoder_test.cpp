@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "term/paste.h"
 #include "tests/support/mouse_text.h"
 #include "tests/support/scripted_console.h"
 
@@ -190,7 +191,13 @@ const DecodeCase kCases[] = {
     {"UnknownSS3", {E + "OZx"}, {'x'}},
     {"UnknownLinux", {E + "[[Zx"}, {'x'}},
     {"KeypadFive", {E + "[E"}, {}},
-    {"BracketedPasteMark", {E + "[200~ab" + E + "[201~"}, {'a', 'b'}},
+    // A paste is one paste, never keys (its text: PasteTest).
+    {"BracketedPaste", {E + "[200~ab" + E + "[201~x"}, {0, kPasteScanCode, 'x'}},
+    {"BracketedPasteOfKeys", {E + "[200~yy\r" + E + "[A" + E + "[27u" + E + "[201~x"},
+     {0, kPasteScanCode, 'x'}},
+    {"BracketedPasteUnterminated", {E + "[200~yy", "x"}, {0, kPasteScanCode, 'x'}},
+    {"PasteEndMarkAloneIsNoKey", {E + "[201~x"}, {'x'}},
+    {"PasteStartMarkWithAModifierIsNoPaste", {E + "[200;5~x"}, {'x'}},
     {"OverlongParameters", {E + "[" + std::string(40, '1') + "~x"}, {'x'}},
     // Corrupt sequences are dropped whole, up to their final byte: nothing of them types.
     {"CrInsideASequence", {E + "[1;\r5Ax"}, {'x'}},
@@ -236,8 +243,43 @@ const DecodeCase kCases[] = {
     {"ProtocolPgDn", {E + "[6~"}, {0, 81}},
     {"ProtocolCtrlUp", {E + "[1;5A"}, {0, 141}},
     {"ProtocolAnswerIsNoKey", {E + "[?0ux"}, {'x'}},
+    // The lock modifiers change no key.
+    {"ReportedEnterWithNumLock", {E + "[13;129u"}, {13}},
+    {"ReportedEnterWithCapsAndNumLock", {E + "[13;193u"}, {13}},
+    {"ReportedCtrlAWithNumLock", {E + "[97;133u"}, {1}},
+    {"ReportedAltEscWithCapsLock", {E + "[27;67u"}, {0, 1}},
+    {"CtrlUpWithNumLock", {E + "[1;133A"}, {0, 141}},
+    {"ReportedEnterEveryModifierBit", {E + "[13;256u"}, {0, 28}},
+    {"ReportedModifierEmptyIsNone", {E + "[13;u"}, {13}},
+    // Reports with a number no terminal sends are dropped whole, never cut or masked into
+    // a key, and what comes after them is read as usual.
+    {"ReportedModifierBeyondItsDigits", {E + "[27;4294967296ux"}, {'x'}},
+    {"ReportedModifierZero", {E + "[13;0ux"}, {'x'}},
+    {"ReportedModifierZeroTwice", {E + "[13;0u" + E + "[13;0ux"}, {'x'}},
+    {"ReportedModifierAbove256", {E + "[13;257ux"}, {'x'}},
+    {"ReportedModifierThatMaskedWasCtrl", {E + "[97;261ux"}, {'x'}},
+    {"ReportedCodeAboveUnicode", {E + "[1114112ux"}, {'x'}},
+    {"ReportedCodeLargestUnicodeIsNoKey", {E + "[1114111ux"}, {'x'}},
+    {"ReportedCodeBeyondSevenDigits", {E + "[00000013ux"}, {'x'}},
+    {"ReportedCodeThatCappedWasAKey", {E + "[1300000000ux"}, {'x'}},
+    {"ReportedEmptyCode", {E + "[;5ux"}, {'x'}},
+    {"ReportedWithAThirdField", {E + "[13;1;13ux"}, {'x'}},
+    {"ModifierZero", {E + "[1;0Ax"}, {'x'}},
+    {"ModifierAbove256", {E + "[1;257Ax"}, {'x'}},
+    {"TildeModifierBeyondItsDigits", {E + "[5;99999999~x"}, {'x'}},
+    {"TildeNumberNoTerminalSends", {E + "[35~x"}, {'x'}},
+    {"TildeNumberBeyondItsDigits", {E + "[100000003~x"}, {'x'}},
+    {"TildeWithAThirdField", {E + "[5;1;5~x"}, {'x'}},
+    {"SS3ModifierZero", {E + "O0Px"}, {'x'}},
+    {"SS3ModifierAbove256", {E + "O1;300Px"}, {'x'}},
     // Mouse reports come as the mouse's extended code (the events: MouseReportTest).
     {"MouseReport", {E + "[<0;10;5M"}, {0, kMouseScanCode}},
+    {"MouseReportAtTheLargestCell", {E + "[<0;9999;9999M"}, {0, kMouseScanCode}},
+    {"MouseReportColumnZero", {E + "[<0;0;5Mx"}, {'x'}},
+    {"MouseReportRowZero", {E + "[<0;5;0Mx"}, {'x'}},
+    {"MouseReportColumnAbove9999", {E + "[<0;10000;5Mx"}, {'x'}},
+    {"MouseReportRowAbove9999", {E + "[<0;5;10000mx"}, {'x'}},
+    {"MouseReportEmptyButton", {E + "[<;5;5Mx"}, {'x'}},
     {"KeypadEnterApplicationMode", {E + "OM"}, {13}},
     {"KeypadDigitApplicationMode", {E + "Oq"}, {'1'}},
 };
@@ -512,6 +554,97 @@ TEST(MouseReportTest, EachMouseCodeCarriesItsOwnEventAndAPlainCodeNone) {
   EXPECT_EQ(decoder.NextCode(), 0);
   EXPECT_EQ(decoder.NextCode(), kMouseScanCode);
   EXPECT_EQ(DescribeMouse(decoder.LastMouseEvent()), "press right at 2,2");
+}
+
+// What `bursts` (with `pause_ms` between them, then every limit) decode to, each paste
+// shown as its text in brackets among the keys: "'a'; [yy]; Enter".
+std::string DecodePastes(const std::vector<std::string>& bursts, int pause_ms) {
+  KeyDecoder decoder;
+  std::string out;
+  auto drain = [&] {
+    while (decoder.HasCode()) {
+      const uint8_t code = decoder.NextCode();
+      if (!out.empty()) out += "; ";
+      if (code == 0 && decoder.HasCode()) {
+        const uint8_t scan = decoder.NextCode();
+        out += scan == kPasteScanCode ? "[" + decoder.LastPaste() + "]"
+                                      : DescribeKeys({0, scan});
+      } else {
+        out += DescribeKeys({code});
+      }
+    }
+  };
+  for (size_t i = 0; i < bursts.size(); ++i) {
+    if (i > 0) decoder.Elapsed(pause_ms);
+    for (const char byte : bursts[i]) decoder.Add(static_cast<uint8_t>(byte));
+    drain();
+  }
+  decoder.Elapsed(KeyDecoder::kSequenceLimitMs);
+  drain();
+  EXPECT_FALSE(decoder.TakeBreak());
+  return out;
+}
+
+TEST(PasteTest, TheTextBetweenTheMarksIsOnePaste) {
+  const std::string start = E + "[200~";
+  const std::string end = E + "[201~";
+  const struct {
+    std::vector<std::string> bursts;
+    const char* expected;
+  } cases[] = {
+      {{start + "250" + end}, "[250]"},
+      {{"a" + start + "yy" + end + "b"}, "'a'; [yy]; 'b'"},
+      {{start + end + "x"}, "[]; 'x'"},
+      {{start + "1" + end + start + "2" + end}, "[1]; [2]"},
+      // Keys, reports, Ctrl+C and a start mark inside are text.
+      {{start + "y\r" + E + "[13u\x03" + E + "x" + start + "z" + end},
+       "[y\r\x1B[13u\x03\x1Bx\x1B[200~z]"},
+      {{start + "\xC3\xA9" + end}, "[\xC3\xA9]"},
+      // What looks like the end mark but is not is text.
+      {{start + E + "[20x" + E + "[2011~" + E + E + "[201~"},
+       "[\x1B[20x\x1B[2011~\x1B]"},
+      // Split anywhere, marks included, with pauses below the limit.
+      {{E + "[2", "00~2", "5", "0" + E + "[2", "01~x"}, "[250]; 'x'"},
+      {{start + "25", "0" + E, "[201", "~"}, "[250]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodePastes(c.bursts, KeyDecoder::kSequenceLimitMs - 1), c.expected)
+        << Visible(c.bursts);
+  }
+}
+
+// A long paste comes in many reads: however long it lasts in all, only a silence of the
+// sequence limit ends one whose end mark never came, and what came is a paste all the same.
+TEST(PasteTest, AnUnterminatedPasteEndsAfterASilenceOfTheSequenceLimit) {
+  for (const int last_pause : {KeyDecoder::kSequenceLimitMs - 1, KeyDecoder::kSequenceLimitMs}) {
+    KeyDecoder decoder;
+    for (const char byte : E + "[200~1") decoder.Add(static_cast<uint8_t>(byte));
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(decoder.SettlesAfterMs(), KeyDecoder::kSequenceLimitMs);
+      decoder.Elapsed(KeyDecoder::kSequenceLimitMs - 1);
+      decoder.Add('2');
+    }
+    decoder.Elapsed(last_pause);
+    const bool ended = last_pause == KeyDecoder::kSequenceLimitMs;
+    EXPECT_EQ(decoder.Waiting(), !ended) << last_pause;
+    for (const char byte : "y" + E + "[201~") decoder.Add(static_cast<uint8_t>(byte));
+    EXPECT_FALSE(decoder.Waiting());
+    const KeyCodes expected =
+        ended ? KeyCodes{0, kPasteScanCode, 'y'} : KeyCodes{0, kPasteScanCode};
+    ASSERT_EQ(DescribeKeys(Drain(decoder)), DescribeKeys(expected)) << last_pause;
+    EXPECT_EQ(decoder.LastPaste(), ended ? "122222" : "122222y") << last_pause;
+  }
+}
+
+TEST(PasteTest, ALongPasteKeepsItsFirstBytesAndEndsAtItsMark) {
+  const std::string text(3 * kPasteKeptBytes, '7');
+  EXPECT_EQ(DecodePastes({E + "[200~" + text + E + "[201~y"}, 0),
+            "[" + text.substr(0, kPasteKeptBytes) + "]; 'y'");
+  // Cut just before its mark, and the mark itself beyond what is kept.
+  EXPECT_EQ(DecodePastes({E + "[200~" + text.substr(0, kPasteKeptBytes - 2) + E + "[201~"}, 0),
+            "[" + text.substr(0, kPasteKeptBytes - 2) + "]");
+  EXPECT_EQ(DecodePastes({E + "[200~" + text.substr(0, kPasteKeptBytes + 3) + E + "[201~"}, 0),
+            "[" + text.substr(0, kPasteKeptBytes) + "]");
 }
 
 TEST(KeyDecoderTest, CtrlCIsTheBreakKeyTakenOnce) {

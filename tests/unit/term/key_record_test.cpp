@@ -84,7 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Modifiers alone and keys without a DOS code give nothing.
         Case{"ShiftAlone", Key(0x10, 42, 0, kShift), {}},
         Case{"AltAlone", Key(0x12, 56, 0, kLeftAlt), {}},
-        Case{"CapsLock", Key(0x14, 58, 0), {}}),
+        Case{"CapsLock", Key(0x14, 58, 0), {}},
+        // The lock keys' state changes no key.
+        Case{"EnterWithNumLock", Key(0x0D, 28, u'\r', 0x0020), {13}},
+        Case{"LetterWithCapsLock", Key(0x41, 30, u'a', 0x0080), {'a'}},
+        Case{"AltAWithNumLockAndScrollLock", Key(0x41, 30, u'a', kLeftAlt | 0x0060), {0, 30}},
+        // A virtual key or scan code beyond a byte is no key, never cut to one; nor is Alt
+        // with a scan code no key makes, which would land on other codes (255 is the
+        // mouse's).
+        Case{"VirtualKeyBeyondAByte", Key(0x0126, 72, 0), {}},
+        Case{"ScanCodeBeyondAByte", Key(0x41, 0x011E, u'a'), {}},
+        Case{"AltScanCodeBeyondAByte", Key(0x41, 0x011E, u'a', kLeftAlt), {}},
+        Case{"AltWithAScanCodeNoKeyMakes", Key(0x41, 0xFF, u'a', kLeftAlt), {}},
+        Case{"AltWithABreakCode", Key(0x41, 0x9E, u'a', kLeftAlt), {}}),
     [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 TEST(KeyEvent, ReleaseGivesNothing) {

@@ -120,6 +120,10 @@ TEST(MouseRecordTest, RecordsBecomeMouseEvents) {
       {"above the window", 0, Record(0, 299, kLeft), 0, 300, "press left at 1,0", kLeft},
       {"wheel in a scrolled window", 0, Record(9, 304, Turn(120), kWheeled), 0, 300,
        "wheel-up - at 10,5", 0},
+      // A cell before the buffer's first is none a console gives: nothing, nothing let go.
+      {"negative column", kRight, Record(-1, 4, kLeft), 0, 0, "", kRight},
+      {"negative row", 0, Record(3, -300, kLeft), 0, 0, "", 0},
+      {"negative row, wheel", 0, Record(3, -1, Turn(120), kWheeled), 0, 0, "", 0},
   };
   for (const auto& c : cases) {
     const MouseRecordEvents result = MouseEventsForRecord(c.record, c.held_before, c.left, c.top);
