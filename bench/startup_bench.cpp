@@ -2,7 +2,8 @@
 // on a new pseudo-terminal (80 x 25) to its first complete screen, against a bare C program
 // (bare_screen) writing the same bytes, started the same way, turn about, in one run.
 // Medians and their ratio are printed (and the ratio of the fastest tenth, which a loaded
-// machine moves less), and the stripped size and relocation count of both.
+// machine moves less), the user-space instructions of both up to their first wait for a
+// key, and the stripped size and relocation count of both.
 // pelmora is also started, in the same turns, in a later game version's folder: a GRP of
 // the Atomic Edition's size (44 MB: 2000 entries of padding, then the Atomic scripts read
 // from ATOMIC_CON_DIR) and no values file, so that the editor starts from the GRP's
@@ -23,12 +24,16 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +41,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,8 +68,10 @@ struct Started {
 };
 
 // Starts `argv` in `folder` on a new pseudo-terminal of 80 x 25 as its controlling
-// terminal, with a fixed environment (TERM xterm-256color, UTF-8 locale).
-Started Start(const std::vector<std::string>& argv, const fs::path& folder) {
+// terminal, with a fixed environment (TERM xterm-256color, UTF-8 locale). `traced`: the
+// program stops at its first instruction, traced by this process (ptrace).
+Started Start(const std::vector<std::string>& argv, const fs::path& folder,
+              bool traced = false) {
   Started started;
   started.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (started.master < 0 || ::grantpt(started.master) != 0 || ::unlockpt(started.master) != 0) {
@@ -88,6 +96,7 @@ Started Start(const std::vector<std::string>& argv, const fs::path& folder) {
     ::dup2(fd, 2);
     if (fd > 2) ::close(fd);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (traced && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
     ::execve(args[0], args.data(), const_cast<char**>(env));
     ::_exit(127);
   }
@@ -162,6 +171,87 @@ void WriteAtomicGrp(const fs::path& path, const fs::path& scripts) {
   for (int i = 0; i < kPaddingEntries; ++i) out << padding;
   for (const auto& entry : entries) out << entry.second;
   if (!out.flush()) Fail("cannot write " + path.string());
+}
+
+// The user-space instructions a program runs from its first one (the dynamic loader's) to
+// its first wait for a key (a read of standard input, or a poll that watches it), counted
+// by single-stepping it: exact, and with no hardware counter, which virtual machines often
+// lack (perf's instructions:u counts the same). An instruction repeated in place (rep movsb)
+// counts once, as a processor's counter counts it. -1 where this cannot be followed, or
+// when the whole first screen (`screen_bytes`) has not come by then.
+long InstructionsToFirstWait(const std::vector<std::string>& argv, const fs::path& folder,
+                             size_t screen_bytes) {
+#if defined(__x86_64__)
+  Started s = Start(argv, folder, /*traced=*/true);
+  int status = 0;
+  if (::waitpid(s.pid, &status, 0) != s.pid || !WIFSTOPPED(status)) {
+    Stop(s);
+    return -1;
+  }
+  // Whether the instruction at an address is `syscall` (0F 05), asked once per address.
+  std::unordered_map<uint64_t, bool> is_syscall;
+  auto at_syscall = [&](uint64_t address) {
+    const auto [it, inserted] = is_syscall.try_emplace(address, false);
+    if (inserted) {
+      errno = 0;
+      const long word = ::ptrace(PTRACE_PEEKTEXT, s.pid, reinterpret_cast<void*>(address), nullptr);
+      it->second = errno == 0 && (word & 0xFFFF) == 0x050F;
+    }
+    return it->second;
+  };
+  // Whether the system call about to run waits for a key.
+  auto waits_for_key = [&](const user_regs_struct& r) {
+    if (r.rax == SYS_read) return r.rdi == STDIN_FILENO;
+    if (r.rax != SYS_poll && r.rax != SYS_ppoll) return false;
+    for (uint64_t i = 0; i < r.rsi && i < 64; ++i) {
+      errno = 0;
+      const long word = ::ptrace(PTRACE_PEEKDATA, s.pid,
+                                 reinterpret_cast<void*>(r.rdi + i * sizeof(pollfd)), nullptr);
+      if (errno != 0) return false;
+      pollfd p;
+      std::memcpy(&p, &word, sizeof p);
+      if (p.fd == STDIN_FILENO && (p.events & POLLIN)) return true;
+    }
+    return false;
+  };
+  std::string out;
+  auto drain = [&] {
+    char buffer[4096];
+    pollfd p = {s.master, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0) {
+      const ssize_t n = ::read(s.master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+  };
+  long count = 0;
+  uint64_t last_rip = 0;
+  bool waiting = false;
+  for (long steps = 0; steps < 500'000'000; ++steps) {
+    user_regs_struct regs;
+    if (::ptrace(PTRACE_GETREGS, s.pid, nullptr, &regs) != 0) break;
+    if (regs.rip != last_rip) ++count;
+    last_rip = regs.rip;
+    if (at_syscall(regs.rip) && waits_for_key(regs)) {
+      waiting = true;
+      break;
+    }
+    if (steps % 4096 == 0) drain();  // the terminal's buffer never fills
+    if (::ptrace(PTRACE_SINGLESTEP, s.pid, nullptr, nullptr) != 0 ||
+        ::waitpid(s.pid, &status, 0) != s.pid || !WIFSTOPPED(status)) {
+      break;
+    }
+  }
+  drain();
+  Stop(s);
+  // The first instruction was counted on arrival, before any ran; the waiting one has not run.
+  return waiting && out.size() >= screen_bytes ? count - 1 : -1;
+#else
+  (void)argv;
+  (void)folder;
+  (void)screen_bytes;
+  return -1;
+#endif
 }
 
 double Median(std::vector<double> values) {
@@ -322,6 +412,13 @@ int main(int argc, char** argv) {
   if (::getloadavg(load, 3) == 3) {
     std::printf("  load     %.2f %.2f %.2f on %ld processors\n", load[0], load[1], load[2],
                 ::sysconf(_SC_NPROCESSORS_ONLN));
+  }
+  // Stepping costs some microseconds an instruction: the 1.3d folder's starts only.
+  std::printf("User-space instructions to the first wait for a key (single-stepped):\n");
+  for (size_t i = 0; i < 2; ++i) {
+    const Timed& t = programs[i];
+    std::printf("  %-8s %ld\n", t.name.c_str(),
+                InstructionsToFirstWait(t.argv, t.folder, t.screen_bytes));
   }
   std::printf("Programs:\n");
   for (const auto& [label, path] : {std::pair<std::string, std::string>{"pelmora", pelmora},

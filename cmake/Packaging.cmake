@@ -2,8 +2,10 @@
 #
 # The Debian package installs under /usr whatever the build's CMAKE_INSTALL_PREFIX, so the
 # build it is made from should be configured with -DCMAKE_INSTALL_PREFIX=/usr (the programs
-# name the factory values file by the configured prefix in --help):
-#   cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+# name the factory values file by the configured prefix in --help), and with the programs
+# sharing the system's C library (-DPELMORA_FULLY_STATIC=OFF), as a distribution's do:
+#   cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+#     -DPELMORA_FULLY_STATIC=OFF
 #   cmake --build build-deb && (cd build-deb && cpack -G DEB)
 # gives build-deb/pelmora_<version>-1_<arch>.deb. Its dependencies are found by dpkg-shlibdeps
 # (package dpkg-dev). What the Debian policy asks beyond the install rules (manual pages

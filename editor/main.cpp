@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
   if (const auto answered = platform::AnswerStandardOption(argc, argv, kHelp, kVersion)) {
     return *answered;
   }
-  const platform::Folder folder(".");
+  // The look at start (the game's scripts, its GRP, the values file) lists the folder at
+  // most once; the editor's saves meet it as it stands then (RunEditor).
+  const platform::Folder folder = platform::Folder(".").ListedOnce();
   // A later game version's folder is served from its own USER.CON, or refused before
   // anything is drawn or touched when it cannot be.
   std::optional<editor::LaterGame> later;

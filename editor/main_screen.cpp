@@ -153,9 +153,11 @@ void DrawMainScreen(platform::Console& con, std::string_view game_label) {
   console::WriteAt(con, 2, 19, kVersionTag);
 }
 
-int RunEditor(platform::Console& con, const platform::Folder& folder, const LaterGame* later) {
+int RunEditor(platform::Console& con, const platform::Folder& start, const LaterGame* later) {
   ValueTable table;
-  LoadValues(table, folder, later);
+  LoadValues(table, start, later);
+  // The saves find the folder's names as they are when each is made, not as at the start.
+  const platform::Folder folder(start.path(), start.fs());
   // A later version's folder offers its own values and the lists of its stock.
   std::optional<StockItemTexts> texts;
   ItemChoices choices;

@@ -24,6 +24,8 @@ void DrawMainScreen(platform::Console& con, std::string_view game_label = {});
 // program before anything is drawn), runs the main menu until the user leaves, saves on a
 // yes, clears the screen and writes the farewell. Returns the exit code of a normal end, 0.
 // With `later`, the folder is a later game version's (see LaterGame).
+// `folder` may be the start's look (Folder::ListedOnce): the values file is found through
+// it, and everything after meets the folder as it then stands.
 int RunEditor(platform::Console& con, const platform::Folder& folder,
               const LaterGame* later = nullptr);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,17 +94,34 @@ void RemoveStaleTemporaries(FileSystem& fs, const std::string& target) {
 
 Folder::Folder(std::string path, FileSystem& fs) : path_(std::move(path)), fs_(&fs) {}
 
+Folder Folder::ListedOnce() const {
+  Folder look = *this;
+  look.listing_ = std::make_shared<Listing>();
+  return look;
+}
+
 std::optional<std::string> Folder::FindName(std::string_view name) const {
   // The name itself, as the folder spells it: no need to read the whole folder.
   if (std::string stored; fs_->StoredName(JoinPath(path_, name), &stored)) return stored;
-  std::vector<std::string> names;
-  if (fs_->List(path_.empty() ? "." : path_, &names) != 0) return std::nullopt;
-  std::optional<std::string> found;
-  for (std::string& entry : names) {
-    // Several names differing only in case: the same one every time.
-    if (SameNameIgnoringCase(entry, name) && (!found || entry < *found)) found = std::move(entry);
+  const std::string folder = path_.empty() ? "." : path_;
+  std::vector<std::string> listed;
+  const std::vector<std::string>* names = &listed;
+  if (listing_ != nullptr) {
+    if (!listing_->listed) {
+      listing_->error = fs_->List(folder, &listing_->names);
+      listing_->listed = true;
+    }
+    if (listing_->error != 0) return std::nullopt;
+    names = &listing_->names;
+  } else if (fs_->List(folder, &listed) != 0) {
+    return std::nullopt;
   }
-  return found;
+  const std::string* found = nullptr;
+  for (const std::string& entry : *names) {
+    // Several names differing only in case: the same one every time.
+    if (SameNameIgnoringCase(entry, name) && (found == nullptr || entry < *found)) found = &entry;
+  }
+  return found != nullptr ? std::optional<std::string>(*found) : std::nullopt;
 }
 
 std::string Folder::Resolve(std::string_view name, NewName new_name) const {

@@ -9,10 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/program_end.h"
@@ -28,7 +30,14 @@ enum class NewName { kLowerCase, kAsGiven };
 // new file is created only where none exists. Symbolic links are followed.
 class Folder {
  public:
+  // A folder whose names are listed anew for every lookup that needs them.
   explicit Folder(std::string path = ".", FileSystem& fs = FileSystem::Real());
+
+  // This folder for a run of lookups while nothing changes in it (the look at a start,
+  // before anything is written): its names are listed at most once, by the first FindName
+  // that needs them, and that list answers every later one, of this Folder and of its
+  // copies. Answers as the folder's own would, only without listing it again.
+  Folder ListedOnce() const;
 
   // The name that `name` means in this folder as it stands there: that very name, else
   // the one that differs only in case (the first in sorted order of several);
@@ -45,8 +54,16 @@ class Folder {
   const std::string& path() const { return path_; }
 
  private:
+  // The folder's names as a ListedOnce Folder's first need listed them.
+  struct Listing {
+    bool listed = false;
+    int error = 0;  // of the listing
+    std::vector<std::string> names;
+  };
+
   std::string path_;
   FileSystem* fs_;
+  std::shared_ptr<Listing> listing_;  // null: listed anew each time
 };
 
 // An existing file opened for reading and writing (a read-only file is refused with 5, and

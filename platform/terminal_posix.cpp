@@ -26,6 +26,7 @@
 
 #include "platform/console.h"
 #include "platform/program_end.h"
+#include "platform/signals.h"
 #include "term/key_decoder.h"
 #include "term/renderer.h"
 #include "term/terminal_family.h"
@@ -77,21 +78,37 @@ void OnSignal(int signal_number) {
 // What each watched signal did before the terminal took it, given back at the end.
 struct sigaction previous_actions[std::size(kWatchedSignals)];
 
-void Handle(int signal_number, void (*handler)(int)) {
+struct sigaction HandlerAction(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   // Interrupted file writes go on; poll and nanosleep return EINTR regardless.
   action.sa_flags = SA_RESTART;
+  return action;
+}
+
+void Handle(int signal_number, void (*handler)(int)) {
+  const struct sigaction action = HandlerAction(handler);
   ::sigaction(signal_number, &action, nullptr);
 }
 
-// Takes the watched signals, except those ignored from the start (a program started with
-// nohup keeps ignoring SIGHUP; one started in the background of a script, SIGINT).
+// Gives `signal_number` `action`, keeping the action it had in `previous`, in one call; a
+// signal ignored from the start (a program started with nohup keeps ignoring SIGHUP; one
+// started in the background of a script, SIGINT) gets its SIG_IGN back. True when the
+// signal is now taken. Called with every signal held (SignalsHeld), so that no signal meets
+// `action` in between: a held one that was ignored is discarded as SIG_IGN comes back.
+bool TakeAction(int signal_number, const struct sigaction& action, struct sigaction* previous) {
+  if (::sigaction(signal_number, &action, previous) != 0) return false;
+  if (previous->sa_handler != SIG_IGN) return true;
+  if (action.sa_handler != SIG_IGN) ::sigaction(signal_number, previous, nullptr);
+  return false;
+}
+
+// Takes the watched signals, except those ignored from the start.
 void TakeSignals() {
+  const struct sigaction action = HandlerAction(OnSignal);
   for (size_t i = 0; i < std::size(kWatchedSignals); ++i) {
-    ::sigaction(kWatchedSignals[i], nullptr, &previous_actions[i]);
-    if (previous_actions[i].sa_handler != SIG_IGN) Handle(kWatchedSignals[i], OnSignal);
+    TakeAction(kWatchedSignals[i], action, &previous_actions[i]);
   }
 }
 
@@ -176,11 +193,10 @@ void OnFault(int signal_number, siginfo_t* info, void* /*context*/) {
 
 // Takes `signal_number` for `handler` (or `fault_handler`, given the signal's details),
 // unless it is ignored from the start (nohup, a parent's choice): then it stays ignored.
+// With every signal held (see TakeAction).
 void TakeOne(int signal_number, void (*handler)(int),
              void (*fault_handler)(int, siginfo_t*, void*) = nullptr) {
   if (signal_number <= 0 || signal_number >= NSIG) return;
-  if (::sigaction(signal_number, nullptr, &taken_actions[signal_number]) != 0) return;
-  if (taken_actions[signal_number].sa_handler == SIG_IGN) return;
   struct sigaction action {};
   if (fault_handler != nullptr) {
     action.sa_sigaction = fault_handler;
@@ -190,7 +206,7 @@ void TakeOne(int signal_number, void (*handler)(int),
     action.sa_flags = SA_RESTART;
   }
   sigemptyset(&action.sa_mask);
-  if (::sigaction(signal_number, &action, nullptr) == 0) taken[signal_number] = true;
+  taken[signal_number] = TakeAction(signal_number, action, &taken_actions[signal_number]);
 }
 
 void TakeEndingSignals() {
@@ -211,6 +227,21 @@ void GiveBackEndingSignals() {
     ::sigaction(signal_number, &taken_actions[signal_number], nullptr);
     taken[signal_number] = false;
   }
+}
+
+// The pipe that wakes a waiting key read, both ends non-blocking and closed on exec: in
+// one call where the system has pipe2.
+bool OpenWakePipe(int fds[2]) {
+#if defined(__APPLE__)
+  if (::pipe(fds) != 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    ::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[i], F_SETFL, ::fcntl(fds[i], F_GETFL) | O_NONBLOCK);
+  }
+  return true;
+#else
+  return ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0;
+#endif
 }
 
 const char* ProgramName() {
@@ -317,11 +348,7 @@ PosixTerminal::PosixTerminal(const TerminalOptions& options)
       titled_(term::XtermFamily(GetEnv("TERM"), GetEnv("COLORTERM"))),
       title_(options.title.empty() ? std::string(ProgramName()) : options.title) {
   int fds[2];
-  if (::pipe(fds) == 0) {
-    for (const int fd : fds) {
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
+  if (OpenWakePipe(fds)) {
     wake_read_ = fds[0];
     wake_write = fds[1];
   }
@@ -329,8 +356,12 @@ PosixTerminal::PosixTerminal(const TerminalOptions& options)
   stop_requested = 0;
   continued = 0;
   resized = 0;
-  TakeSignals();
-  TakeEndingSignals();
+  {
+    // One call a signal: each is set and its old action read at once (TakeAction).
+    SignalsHeld held;
+    TakeSignals();
+    TakeEndingSignals();
+  }
   SetEndHook([this](int /*exit_code*/) { Restore(); });
 }
 

@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
   // A later game version's folder gets that game's own scripts, the GRP's entries; without
   // all three of them it is refused before anything is drawn or touched.
   std::optional<restock::GameScripts> game_scripts;
-  if (const std::optional<scripts::LaterGameFolder> game = scripts::LookAtGameFolder(folder)) {
+  // The look lists the folder at most once; the resets meet it as it stands then.
+  if (const std::optional<scripts::LaterGameFolder> game =
+          scripts::LookAtGameFolder(folder.ListedOnce())) {
     game_scripts.emplace();
     for (size_t i = 0; i < scripts::kScriptNames.size(); ++i) {
       const std::string_view name = scripts::kScriptNames[i];

@@ -286,6 +286,25 @@ class TerminalTest(harness.E2ETestCase):
         self.assertEndedRestored(s, 0)
         self.release(s, 0)
 
+    def test_signals_ignored_from_the_start_stay_ignored(self):
+        # As under nohup, or in the background of a script: a watched signal, an ending
+        # one and a real-time one, each ignored by the program's parent, change nothing.
+        ignored = (signal.SIGHUP, signal.SIGUSR1, signal.SIGRTMIN + 2)
+        ignore = ("import os, signal, sys\n"
+                  "for sig in %r: signal.signal(sig, signal.SIG_IGN)\n"
+                  "os.execv(sys.argv[1], sys.argv[1:])" % (tuple(int(sig) for sig in ignored),))
+        s = self.run_demo(before=[sys.executable, "-c", ignore])
+        self.wait_menu(s)
+        for sig in ignored:
+            os.kill(self.demo_pid(s), sig)
+        s.press("Down")
+        self.wait_menu(s, item=2)
+        s.press("Escape")
+        s.wait_for_text("Leave the demo? <Y/N>")
+        s.press("y")
+        self.assertEndedRestored(s, 0)
+        self.release(s, 0)
+
     def test_ctrl_z_restores_the_terminal_and_a_continue_repaints(self):
         s = self.run_demo()
         self.wait_menu(s)

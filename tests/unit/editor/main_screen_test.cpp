@@ -294,6 +294,19 @@ TEST(RunEditorTest, EnterOnBothClosingQuestionsSavesThenSaysFarewell) {
   EXPECT_EQ(ts::ScreenText(run.device.last_presented()), ts::ScreenText(end));
 }
 
+// Given the start's look, the editor loads through it but saves into the folder as it
+// stands: a USER.CON that came after the look is the file a save replaces.
+TEST(RunEditorTest, SavesMeetTheFolderAsItStandsNotAsTheStartsLookSawIt) {
+  const std::string values = RecordBytes(FactoryTable());
+  EditorRun run(values, ts::Keys({ts::kUp, ts::kEnter, ts::kEnter, ts::kEnter}));
+  const platform::Folder look = platform::Folder(run.folder.path()).ListedOnce();
+  ASSERT_EQ(look.FindName("USER.CON"), std::nullopt);  // listed now
+  WriteAll(run.folder / "USER.CON", "the game's own");
+  EXPECT_EQ(RunEditor(run.con, look), 0);
+  EXPECT_EQ(run.folder.Names(), (std::set<std::string>{"pelmora.val", "USER.CON"}));
+  EXPECT_NE(ReadAll(run.folder / "USER.CON").find("define MAXPLAYERHEALTH"), std::string::npos);
+}
+
 TEST(RunEditorTest, ResetDefaultWritesTheValuesFileAtOnce) {
   ValueTable changed = FactoryTable();
   changed.player.regularHealth.Assign("555");

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -152,6 +153,49 @@ TEST(FolderTest, TheNameItselfIsFoundWithoutReadingTheFolder) {
   EXPECT_EQ(folder.FindName("game.con"), std::nullopt);
   EXPECT_EQ(folder.Resolve("GAME.CON"), dir / "game.con");
   EXPECT_EQ(faults.Calls(Call::kList), 2);
+}
+
+// The look at a start: every name answered as the folder's own Folder answers it, the
+// folder listed once for all of them (and for the look's copies), and that list kept even
+// when the folder changes afterwards, where a plain Folder lists it anew.
+TEST(FolderTest, ListedOnceAnswersEveryNameFromOneListing) {
+  TempFolder dir;
+  WriteAll(dir / "GAME.CON", "");
+  WriteAll(dir / "Game.Con", "");  // a second file where names differ in case
+  WriteAll(dir / "defs.con", "");
+  FaultFileSystem faults;
+  const Folder plain(dir.path(), faults);
+  const Folder look = plain.ListedOnce();
+  const Folder copy = look;
+  const std::vector<std::string> names = {"USER.CON", "game.con", "GAME.CON", "gAME.cON",
+                                          "DEFS.CON", "defs.con", "DUKE3D.GRP"};
+  std::vector<std::optional<std::string>> looked;
+  for (const std::string& name : names) {
+    looked.push_back(look.FindName(name));
+    EXPECT_EQ(copy.FindName(name), looked.back()) << name;
+  }
+  EXPECT_EQ(faults.Calls(Call::kList), 1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(looked[i], plain.FindName(names[i])) << names[i];
+  }
+  EXPECT_GT(faults.Calls(Call::kList), 2);  // the plain folder's own listings
+
+  WriteAll(dir / "User.Con", "");
+  EXPECT_EQ(plain.FindName("USER.CON"), "User.Con");
+  EXPECT_EQ(look.FindName("USER.CON"), std::nullopt);
+  EXPECT_EQ(look.FindName("User.Con"), "User.Con");  // the name itself is still asked for
+}
+
+TEST(FolderTest, ListedOnceWhoseListingFailsFindsOnlyTheNamesThemselves) {
+  TempFolder dir;
+  WriteAll(dir / "user.con", "");
+  FaultFileSystem faults;
+  faults.FailCall(Call::kList, 1, kAccessDenied);  // the first listing only
+  const Folder look = Folder(dir.path(), faults).ListedOnce();
+  EXPECT_EQ(look.FindName("USER.CON"), std::nullopt);
+  EXPECT_EQ(look.FindName("GAME.CON"), std::nullopt);
+  EXPECT_EQ(look.FindName("user.con"), "user.con");
+  EXPECT_EQ(faults.Calls(Call::kList), 1);
 }
 
 // ---- What is refused
