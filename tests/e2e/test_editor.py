@@ -553,7 +553,11 @@ class BurstTest(EditorTestCase):
             self.assertEqual(got, want, "row %d" % row)
         for row, (got, want) in enumerate(zip(burst[1], one_by_one[1]), 1):
             self.assertEqual(got, want, "colours of row %d" % row)
-        self.assertEqual(burst[2], one_by_one[2], "cursor")
+        # A hidden cursor shows nowhere: only that it is hidden is compared (wine's console
+        # leaves the terminal's cursor where its last write ended while it is hidden).
+        def seen(cursor):
+            return cursor if len(cursor) < 3 or cursor[2] else cursor[2:]
+        self.assertEqual(seen(burst[2]), seen(one_by_one[2]), "cursor")
         return s
 
     def test_main_menu(self):

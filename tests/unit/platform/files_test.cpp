@@ -182,7 +182,12 @@ TEST(FolderTest, ListedOnceAnswersEveryNameFromOneListing) {
 
   WriteAll(dir / "User.Con", "");
   EXPECT_EQ(plain.FindName("USER.CON"), "User.Con");
+#ifdef _WIN32
+  // The system's own lookup of the name asked for ignores case there.
+  EXPECT_EQ(look.FindName("USER.CON"), "User.Con");
+#else
   EXPECT_EQ(look.FindName("USER.CON"), std::nullopt);
+#endif
   EXPECT_EQ(look.FindName("User.Con"), "User.Con");  // the name itself is still asked for
 }
 
@@ -192,7 +197,11 @@ TEST(FolderTest, ListedOnceWhoseListingFailsFindsOnlyTheNamesThemselves) {
   FaultFileSystem faults;
   faults.FailCall(Call::kList, 1, kAccessDenied);  // the first listing only
   const Folder look = Folder(dir.path(), faults).ListedOnce();
+#ifdef _WIN32
+  EXPECT_EQ(look.FindName("USER.CON"), "user.con");  // the system's lookup ignores case
+#else
   EXPECT_EQ(look.FindName("USER.CON"), std::nullopt);
+#endif
   EXPECT_EQ(look.FindName("GAME.CON"), std::nullopt);
   EXPECT_EQ(look.FindName("user.con"), "user.con");
   EXPECT_EQ(faults.Calls(Call::kList), 1);
