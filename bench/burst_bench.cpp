@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty_start.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -42,39 +44,13 @@ std::string scratch_folder;
   std::exit(1);
 }
 
-struct Started {
-  pid_t pid = -1;
-  int master = -1;
-};
+using bench::Started;
 
-// Starts `program` in `folder` on a new pseudo-terminal of 80 x 25 as its controlling
-// terminal, with a fixed environment (TERM xterm-256color, UTF-8 locale).
+// Starts `program` in `folder` on its own pseudo-terminal (bench/pty_start.h), read
+// without waiting.
 Started Start(const std::string& program, const std::string& folder) {
-  Started started;
-  started.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (started.master < 0 || ::grantpt(started.master) != 0 || ::unlockpt(started.master) != 0) {
-    Fail("no pseudo-terminal");
-  }
-  const std::string slave = ::ptsname(started.master);
-  char* args[] = {const_cast<char*>(program.c_str()), nullptr};
-  const char* env[] = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                       "PATH=/usr/bin:/bin", nullptr};
-  started.pid = ::fork();
-  if (started.pid < 0) Fail("fork failed");
-  if (started.pid == 0) {
-    ::setsid();
-    const int fd = ::open(slave.c_str(), O_RDWR);
-    if (fd < 0) ::_exit(126);
-    const winsize size = {25, 80, 0, 0};
-    ::ioctl(fd, TIOCSWINSZ, &size);
-    ::dup2(fd, 0);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    if (fd > 2) ::close(fd);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::execve(args[0], args, const_cast<char**>(env));
-    ::_exit(127);
-  }
+  const Started started = bench::StartOnTerminal({program}, folder);
+  if (started.error != nullptr) Fail(started.error);
   ::fcntl(started.master, F_SETFL, ::fcntl(started.master, F_GETFL) | O_NONBLOCK);
   return started;
 }

@@ -45,6 +45,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/pty_start.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -62,44 +64,14 @@ fs::path scratch_folder;
   std::exit(1);
 }
 
-struct Started {
-  pid_t pid = -1;
-  int master = -1;
-};
+using bench::Started;
 
-// Starts `argv` in `folder` on a new pseudo-terminal of 80 x 25 as its controlling
-// terminal, with a fixed environment (TERM xterm-256color, UTF-8 locale). `traced`: the
-// program stops at its first instruction, traced by this process (ptrace).
+// Starts `argv` in `folder` on its own pseudo-terminal (bench/pty_start.h); `traced`: it
+// stops at its first instruction, traced by this process.
 Started Start(const std::vector<std::string>& argv, const fs::path& folder,
               bool traced = false) {
-  Started started;
-  started.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (started.master < 0 || ::grantpt(started.master) != 0 || ::unlockpt(started.master) != 0) {
-    Fail("no pseudo-terminal");
-  }
-  const std::string slave = ::ptsname(started.master);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const char* env[] = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                       "PATH=/usr/bin:/bin", nullptr};
-  started.pid = ::fork();
-  if (started.pid < 0) Fail("fork failed");
-  if (started.pid == 0) {
-    ::setsid();
-    const int fd = ::open(slave.c_str(), O_RDWR);
-    if (fd < 0) ::_exit(126);
-    const winsize size = {25, 80, 0, 0};
-    ::ioctl(fd, TIOCSWINSZ, &size);
-    ::dup2(fd, 0);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    if (fd > 2) ::close(fd);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    if (traced && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
-    ::execve(args[0], args.data(), const_cast<char**>(env));
-    ::_exit(127);
-  }
+  const Started started = bench::StartOnTerminal(argv, folder.string(), traced);
+  if (started.error != nullptr) Fail(started.error);
   return started;
 }
 
