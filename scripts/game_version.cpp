@@ -1,5 +1,6 @@
 #include "scripts/game_version.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -50,6 +51,11 @@ bool NamesBoss4(std::string_view text) {
 
 void Boss4Search::Feed(std::string_view piece) {
   std::size_t at = 0;
+  // Where the next '/' and the next marker's first letter stand at or after `at` (npos:
+  // none in the piece), each looked for again only once `at` has passed it, so that code
+  // with many of one and none of the other is still read through once.
+  std::size_t next_slash = piece.find('/');
+  std::size_t next_letter = piece.find(kMarker[0]);
   while (at < piece.size() && !found_) {
     // Runs that cannot change the answer are passed over at memchr's speed: a comment's
     // text up to its end, and code up to the next byte that may start a comment or the
@@ -59,8 +65,11 @@ void Boss4Search::Feed(std::string_view piece) {
       if (end == std::string_view::npos) return;
       at = end;
     } else if (state_ == State::kCode && matched_ == 0) {
-      std::size_t end = at;
-      while (end < piece.size() && piece[end] != '/' && piece[end] != kMarker[0]) ++end;
+      if (next_slash != std::string_view::npos && next_slash < at) next_slash = piece.find('/', at);
+      if (next_letter != std::string_view::npos && next_letter < at) {
+        next_letter = piece.find(kMarker[0], at);
+      }
+      const std::size_t end = std::min({next_slash, next_letter, piece.size()});
       if (end > at) after_word_character_ = IsWordCharacter(piece[end - 1]);
       at = end;
       if (at == piece.size()) return;
