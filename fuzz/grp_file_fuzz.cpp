@@ -243,7 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryFileSystem fs(ReadSizes(kind, hash));
     fs.Put("DUKE3D.GRP", image);
     CheckDirectory(fs, image, {}, /*read_entries=*/true);
-    CheckDirectory(fs, image, scripts::kScriptNames, /*read_entries=*/true);
+    // The scripts' entries are among those just read, at the same offsets and sizes.
+    CheckDirectory(fs, image, scripts::kScriptNames, /*read_entries=*/false);
     const LookAnswer answer = Look(fs, image, /*find_version_too=*/!first);
     if (!first) {
       first = answer;

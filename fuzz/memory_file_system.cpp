@@ -32,7 +32,18 @@ std::size_t ReadSizes::Next() {
 }
 
 void MemoryFileSystem::Put(const std::string& name, std::string bytes, FileKind kind) {
-  files_[platform::JoinPath(kFolder, name)] = File{std::move(bytes), kind};
+  files_[platform::JoinPath(kFolder, name)] = std::make_shared<File>(File{std::move(bytes), kind});
+}
+
+const std::string* MemoryFileSystem::Bytes(const std::string& name) const {
+  const auto file = files_.find(platform::JoinPath(kFolder, name));
+  return file != files_.end() ? &file->second->bytes : nullptr;
+}
+
+std::vector<std::string> MemoryFileSystem::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : files_) names.push_back(entry.first.substr(entry.first.rfind('/') + 1));
+  return names;
 }
 
 void MemoryFileSystem::CheckAllClosed() const {
@@ -47,20 +58,44 @@ MemoryFileSystem::Handle& MemoryFileSystem::Find(int handle) {
   return handles_[static_cast<std::size_t>(handle)];
 }
 
+void MemoryFileSystem::ChangeAllowed(const char* what) const {
+  if (writes_ == Writes::kRefused) FailFiles(what);
+}
+
+MemoryFileSystem::Handle& MemoryFileSystem::FindWritable(int handle, const char* what) {
+  ChangeAllowed(what);
+  Handle& open = Find(handle);
+  if (!open.writable) FailFiles(std::string(what) + " through a handle opened for reading");
+  return open;
+}
+
 int MemoryFileSystem::Open(const std::string& path, platform::OpenMode mode, int* handle) {
-  if (mode != platform::OpenMode::kRead) FailFiles("a file opened for writing: " + path);
-  const auto file = files_.find(path);
+  using platform::OpenMode;
+  if (mode != OpenMode::kRead) ChangeAllowed("a file opened for writing");
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || path.compare(0, slash, kFolder) != 0) {
+    return platform::kPathNotFound;
+  }
+  auto file = files_.find(path);
+  if (mode == OpenMode::kCreateNew) {
+    if (file != files_.end()) return platform::kFileExists;
+    file = files_.emplace(path, std::make_shared<File>(File{{}, FileKind::kRegular})).first;
+  }
   if (file == files_.end()) return platform::kFileNotFound;
-  if (file->second.kind != FileKind::kRegular) FailFiles("opened what is no regular file: " + path);
+  if (file->second->kind != FileKind::kRegular) {
+    FailFiles("opened what is no regular file: " + path);
+  }
   ++opens_;
   ++open_count_;
   *handle = static_cast<int>(handles_.size());
-  handles_.push_back(Handle{&file->second, 0, false});
+  const bool readable = mode == OpenMode::kRead || mode == OpenMode::kReadWrite;
+  handles_.push_back(Handle{file->second, 0, false, readable, mode != OpenMode::kRead});
   return 0;
 }
 
 int MemoryFileSystem::Read(int handle, void* buffer, std::size_t size, std::size_t* got) {
   Handle& open = Find(handle);
+  if (!open.readable) FailFiles("a read through a handle opened for writing");
   if (size == 0) FailFiles("a read of nothing");
   // The whole buffer claimed must be there: the sanitizer checks its last byte.
   static_cast<void>(static_cast<volatile const char*>(buffer)[size - 1]);
@@ -75,11 +110,30 @@ int MemoryFileSystem::Read(int handle, void* buffer, std::size_t size, std::size
   return 0;
 }
 
+int MemoryFileSystem::Write(int handle, const void* buffer, std::size_t size, std::size_t* put) {
+  Handle& open = FindWritable(handle, "a write");
+  if (size == 0) FailFiles("a write of nothing");
+  // The whole buffer claimed must be there: the sanitizer checks its last byte.
+  static_cast<void>(static_cast<volatile const char*>(buffer)[size - 1]);
+  const std::size_t n = std::min(size, sizes_.Next());
+  std::string& bytes = open.file->bytes;
+  if (bytes.size() < open.position + n) bytes.resize(open.position + n);
+  std::memcpy(bytes.data() + open.position, buffer, n);
+  open.position += n;
+  *put = n;
+  return 0;
+}
+
 int MemoryFileSystem::Seek(int handle, std::uint64_t offset) {
   Handle& open = Find(handle);
   if (offset > open.file->bytes.size()) FailFiles("a seek past the end of a file");
   open.position = static_cast<std::size_t>(offset);
   open.told_end = false;
+  return 0;
+}
+
+int MemoryFileSystem::Flush(int handle) {
+  FindWritable(handle, "a flush");
   return 0;
 }
 
@@ -97,21 +151,56 @@ int MemoryFileSystem::Status(int handle, FileStatus* status) {
   return 0;
 }
 
+int MemoryFileSystem::Reserve(int handle, std::uint64_t size) {
+  std::string& bytes = FindWritable(handle, "a reservation").file->bytes;
+  if (bytes.size() < size) bytes.resize(static_cast<std::size_t>(size));
+  return 0;
+}
+
+int MemoryFileSystem::Truncate(int handle, std::uint64_t size) {
+  FindWritable(handle, "a truncation").file->bytes.resize(static_cast<std::size_t>(size));
+  return 0;
+}
+
+int MemoryFileSystem::KeepIdentity(int handle, const platform::FileIdentity&) {
+  FindWritable(handle, "an identity kept");
+  return 0;
+}
+
+int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  ChangeAllowed("a rename");
+  const auto file = files_.find(from);
+  if (file == files_.end()) return platform::kFileNotFound;
+  std::shared_ptr<File> moved = file->second;
+  files_.erase(file);
+  files_[to] = std::move(moved);
+  return 0;
+}
+
+int MemoryFileSystem::Remove(const std::string& path) {
+  ChangeAllowed("a removal");
+  return files_.erase(path) == 1 ? 0 : platform::kFileNotFound;
+}
+
+int MemoryFileSystem::FlushFolder(const std::string& folder) {
+  ChangeAllowed("a folder flush");
+  return folder == kFolder ? 0 : platform::kPathNotFound;
+}
+
 int MemoryFileSystem::PathStatus(const std::string& path, FileStatus* status) {
   *status = FileStatus{};
   if (path == kFolder) {
     status->kind = FileKind::kDirectory;
   } else if (const auto file = files_.find(path); file != files_.end()) {
-    status->kind = file->second.kind;
-    status->size = file->second.bytes.size();
+    status->kind = file->second->kind;
+    status->size = file->second->bytes.size();
   }
   return 0;
 }
 
 int MemoryFileSystem::List(const std::string& folder, std::vector<std::string>* names) {
   if (folder != kFolder) return platform::kPathNotFound;
-  names->clear();
-  for (const auto& entry : files_) names->push_back(entry.first.substr(entry.first.rfind('/') + 1));
+  *names = Names();
   return 0;
 }
 

@@ -1,11 +1,13 @@
-// A read-only file system held in memory for the fuzz targets that read files: one folder
-// of files, reads of sizes the target chooses, and a check of every call. It is an oracle,
-// not code under test: built without the fuzzer's coverage hooks (fuzz/CMakeLists.txt).
+// A file system held in memory for the fuzz targets that read and write files: one folder
+// of files, reads and writes of sizes the target chooses, and a check of every call. It is
+// an oracle, not code under test: built without the fuzzer's coverage hooks
+// (fuzz/CMakeLists.txt).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,8 @@ namespace fuzz {
 // Prints what is wrong, then aborts (a finding).
 [[noreturn]] void FailFiles(const std::string& what);
 
-// How many bytes each read may give at most: as many as asked, one, or sizes drawn from a
-// seed (mostly a few bytes, now and then up to more than a buffer's worth).
+// How many bytes each read or write may move at most: as many as asked, one, or sizes
+// drawn from a seed (mostly a few bytes, now and then up to more than a buffer's worth).
 class ReadSizes {
  public:
   enum class Kind { kAsAsked, kOneByte, kChosen };
@@ -32,17 +34,26 @@ class ReadSizes {
 
 // One folder (kFolder) of files, its names exact as on POSIX. It fails on a read or seek
 // past a file's end, a read into a buffer smaller than claimed, a read on at the end after
-// the end was read, a call on a handle that is not open, opening anything but a regular
-// file or opening for writing, and any call that changes something.
+// the end was read, a call on a handle that is not open, and opening anything but a
+// regular file. Read-only (the default), it fails on opening for writing and on any call
+// that changes something; writable, it keeps what is written as POSIX would (a renamed
+// file stays open under its new name, a write may store fewer bytes than given) and
+// fails on a write through a handle opened for reading.
 class MemoryFileSystem : public platform::FileSystem {
  public:
   static constexpr const char* kFolder = "game";
+  enum class Writes { kRefused, kAllowed };
 
-  explicit MemoryFileSystem(ReadSizes sizes) : sizes_(sizes) {}
+  explicit MemoryFileSystem(ReadSizes sizes, Writes writes = Writes::kRefused)
+      : sizes_(sizes), writes_(writes) {}
 
   // Puts a file called `name` in the folder.
   void Put(const std::string& name, std::string bytes,
            platform::FileKind kind = platform::FileKind::kRegular);
+  // The bytes of the file called `name`, nullptr where there is none.
+  const std::string* Bytes(const std::string& name) const;
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const;
 
   // Fails unless every file opened was closed.
   void CheckAllClosed() const;
@@ -59,15 +70,14 @@ class MemoryFileSystem : public platform::FileSystem {
   bool StoredName(const std::string& path, std::string* name) override;
   bool ReadLink(const std::string&, std::string*) override { return false; }
 
-  // Reading never changes anything.
-  int Write(int, const void*, std::size_t, std::size_t*) override { FailFiles("a write"); }
-  int Flush(int) override { FailFiles("a flush"); }
-  int Reserve(int, std::uint64_t) override { FailFiles("a reservation"); }
-  int Truncate(int, std::uint64_t) override { FailFiles("a truncation"); }
-  int KeepIdentity(int, const platform::FileIdentity&) override { FailFiles("an identity kept"); }
-  int Rename(const std::string&, const std::string&) override { FailFiles("a rename"); }
-  int Remove(const std::string&) override { FailFiles("a removal"); }
-  int FlushFolder(const std::string&) override { FailFiles("a folder flush"); }
+  int Write(int handle, const void* buffer, std::size_t size, std::size_t* put) override;
+  int Flush(int handle) override;
+  int Reserve(int handle, std::uint64_t size) override;
+  int Truncate(int handle, std::uint64_t size) override;
+  int KeepIdentity(int handle, const platform::FileIdentity&) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int FlushFolder(const std::string& folder) override;
   std::uint32_t CurrentProcessId() override { return 1; }
   bool ProcessIsGone(std::uint32_t) override { return false; }
 
@@ -77,16 +87,23 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::FileKind kind;
   };
   struct Handle {
-    const File* file = nullptr;  // nullptr: closed
+    std::shared_ptr<File> file;  // nullptr: closed
     std::size_t position = 0;
     bool told_end = false;  // the last read gave nothing
+    bool readable = false;
+    bool writable = false;
   };
 
   Handle& Find(int handle);
+  // Fails where this file system is read-only.
+  void ChangeAllowed(const char* what) const;
+  // A handle open for writing.
+  Handle& FindWritable(int handle, const char* what);
 
   ReadSizes sizes_;
-  std::map<std::string, File> files_;  // by path
-  std::vector<Handle> handles_;        // by handle number
+  Writes writes_;
+  std::map<std::string, std::shared_ptr<File>> files_;  // by path
+  std::vector<Handle> handles_;                         // by handle number
   int open_count_ = 0;
   int opens_ = 0;
 };
