@@ -17,6 +17,7 @@
 // and stock. A GRP that is no regular file is never opened. Whatever its counts claim, a
 // run allocates little (tools/ci-fuzz fails any single allocation of 64 MB).
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -89,7 +90,17 @@ std::optional<std::vector<GrpEntry>> DirectoryOf(std::string_view image,
   return entries;
 }
 
-std::string Describe(const std::optional<std::vector<GrpEntry>>& entries) {
+using Directory = std::optional<std::vector<GrpEntry>>;
+
+bool SameEntries(const std::vector<GrpEntry>& a, const std::vector<GrpEntry>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const GrpEntry& x, const GrpEntry& y) {
+                      return x.name == y.name && x.offset == y.offset && x.size == y.size;
+                    });
+}
+
+// For the report of a finding.
+std::string Describe(const Directory& entries) {
   if (!entries) return "damaged";
   std::string text;
   for (const GrpEntry& entry : *entries) {
@@ -99,18 +110,36 @@ std::string Describe(const std::optional<std::vector<GrpEntry>>& entries) {
   return text;
 }
 
+// What the bytes themselves say, worked out once per input.
+struct Oracle {
+  explicit Oracle(std::string_view image)
+      : all(DirectoryOf(image, {})), scripts(DirectoryOf(image, scripts::kScriptNames)) {
+    for (size_t k = 0; k < scripts::kScriptNames.size(); ++k) {
+      // The first entry of that name, in any case.
+      const auto named = DirectoryOf(image, std::span(&scripts::kScriptNames[k], 1));
+      if (named && !named->empty()) script_entries[k] = named->front();
+    }
+  }
+
+  Directory all;      // every entry
+  Directory scripts;  // the scripts' entries
+  std::array<std::optional<GrpEntry>, scripts::kScriptNames.size()> script_entries;
+};
+
 // ---- The checks
 
 const std::string kGrpPath = platform::JoinPath(MemoryFileSystem::kFolder, "DUKE3D.GRP");
 
 // With `read_entries`, every entry's data is read too, whole and stopped early.
 void CheckDirectory(MemoryFileSystem& fs, std::string_view image,
-                    std::span<const std::string_view> wanted, bool read_entries) {
+                    std::span<const std::string_view> wanted, const Directory& want,
+                    bool read_entries) {
   const std::optional<GrpFile> grp = GrpFile::Open(fs, kGrpPath, wanted);
   fs.CheckAllClosed();
-  const std::optional<std::vector<GrpEntry>> want = DirectoryOf(image, wanted);
-  const std::string got = grp ? Describe(grp->entries()) : Describe(std::nullopt);
-  if (got != Describe(want)) Fail("the directory read is " + got + " not " + Describe(want));
+  if (grp.has_value() != want.has_value() || (grp && !SameEntries(grp->entries(), *want))) {
+    const std::string got = grp ? Describe(grp->entries()) : Describe(std::nullopt);
+    Fail("the directory read is " + got + " not " + Describe(want));
+  }
   if (!grp || !read_entries) return;
   for (const GrpEntry& entry : grp->entries()) {
     std::string data;
@@ -144,26 +173,35 @@ std::string TemplateValues(const values::ValueTable& table) {
   return text;
 }
 
-// What the look at `fs`'s folder finds and serves, written out whole.
+// What the look at `fs`'s folder finds and serves.
 struct LookAnswer {
   bool later = false;
   std::string found;
-  std::string grp;      // its name and directory
+  std::string grp_name;
+  std::vector<GrpEntry> grp_entries;
   std::string scripts;  // the GRP's three scripts as read
   std::string served;   // the template and stock, or why none
   std::string label;
   bool template_served = false;
 
+  bool Same(const LookAnswer& other) const {
+    return later == other.later && found == other.found && grp_name == other.grp_name &&
+           SameEntries(grp_entries, other.grp_entries) && scripts == other.scripts &&
+           served == other.served && label == other.label &&
+           template_served == other.template_served;
+  }
+  // Written out whole, for the report of a finding.
   std::string Whole() const {
-    return std::to_string(later) + "|" + found + "|" + grp + "|" + scripts + "|" + served + "|" +
-           label;
+    return std::to_string(later) + "|" + found + "|" + grp_name + ": " + Describe(grp_entries) +
+           "|" + scripts + "|" + served + "|" + label;
   }
 };
 
 // More files than a look at three scripts and a GRP ever opens: a look that loops.
 constexpr int kMostOpensInALook = 32;
 
-LookAnswer LookAt(MemoryFileSystem& fs, std::string_view image, bool find_version_too) {
+LookAnswer LookAt(MemoryFileSystem& fs, std::string_view image, const Oracle& oracle,
+                  bool find_version_too) {
   const platform::Folder folder(MemoryFileSystem::kFolder, fs);
   std::optional<scripts::LaterGameFolder> game = scripts::LookAtGameFolder(folder);
   fs.CheckAllClosed();
@@ -179,18 +217,18 @@ LookAnswer LookAt(MemoryFileSystem& fs, std::string_view image, bool find_versio
   answer.later = true;
   answer.found = game->found;
   if (game->grp) {
-    const auto want = DirectoryOf(image, scripts::kScriptNames);
-    if (Describe(game->grp->entries()) != Describe(want)) {
+    if (!oracle.scripts || !SameEntries(game->grp->entries(), *oracle.scripts)) {
       Fail("the look's GRP directory is " + Describe(game->grp->entries()) + " not " +
-           Describe(want));
+           Describe(oracle.scripts));
     }
-    answer.grp = game->grp_name + ": " + Describe(game->grp->entries());
-    for (const std::string_view name : scripts::kScriptNames) {
+    answer.grp_name = game->grp_name;
+    answer.grp_entries = game->grp->entries();
+    for (size_t k = 0; k < scripts::kScriptNames.size(); ++k) {
+      const std::string_view name = scripts::kScriptNames[k];
       const std::optional<std::string> text = scripts::ReadGrpScript(*game, name);
       fs.CheckAllClosed();
-      // The first entry of that name, in any case.
-      const auto named = DirectoryOf(image, std::span(&name, 1));
-      const GrpEntry* entry = named && !named->empty() ? &named->front() : nullptr;
+      const std::optional<GrpEntry>& first = oracle.script_entries[k];
+      const GrpEntry* entry = first ? &*first : nullptr;
       if (text.has_value() != (entry != nullptr && entry->size <= scripts::kMaxScriptBytes)) {
         Fail(std::string(name) + " inside the GRP read where it cannot be, or not read");
       }
@@ -215,9 +253,10 @@ LookAnswer LookAt(MemoryFileSystem& fs, std::string_view image, bool find_versio
   return answer;
 }
 
-LookAnswer Look(MemoryFileSystem& fs, std::string_view image, bool find_version_too = false) {
+LookAnswer Look(MemoryFileSystem& fs, std::string_view image, const Oracle& oracle,
+                bool find_version_too = false) {
   const int opens_before = fs.opens();
-  LookAnswer answer = LookAt(fs, image, find_version_too);
+  LookAnswer answer = LookAt(fs, image, oracle, find_version_too);
   if (fs.opens() - opens_before > kMostOpensInALook) Fail("more files opened than a look needs");
   return answer;
 }
@@ -228,34 +267,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the input's size, so that a read past its end is caught.
   const std::string image(reinterpret_cast<const char*>(data), size);
   const uint64_t hash = Hash(image);
+  const Oracle oracle(image);
 
   // The directory read one byte at a time. (Reading all the data so costs most of a run:
   // the reads of chosen sizes, mostly a few bytes, split it at every place over a campaign.)
   {
     MemoryFileSystem fs(ReadSizes(ReadSizes::Kind::kOneByte, hash));
     fs.Put("DUKE3D.GRP", image);
-    CheckDirectory(fs, image, {}, /*read_entries=*/false);
-    CheckDirectory(fs, image, scripts::kScriptNames, /*read_entries=*/false);
+    CheckDirectory(fs, image, {}, oracle.all, /*read_entries=*/false);
+    CheckDirectory(fs, image, scripts::kScriptNames, oracle.scripts, /*read_entries=*/false);
   }
   // The directory, the data and the look, with reads as large as asked and of sizes chosen.
   std::optional<LookAnswer> first;
   for (const ReadSizes::Kind kind : {ReadSizes::Kind::kAsAsked, ReadSizes::Kind::kChosen}) {
     MemoryFileSystem fs(ReadSizes(kind, hash));
     fs.Put("DUKE3D.GRP", image);
-    CheckDirectory(fs, image, {}, /*read_entries=*/true);
+    CheckDirectory(fs, image, {}, oracle.all, /*read_entries=*/true);
     // The scripts' entries are among those just read, at the same offsets and sizes.
-    CheckDirectory(fs, image, scripts::kScriptNames, /*read_entries=*/false);
-    const LookAnswer answer = Look(fs, image, /*find_version_too=*/!first);
+    CheckDirectory(fs, image, scripts::kScriptNames, oracle.scripts, /*read_entries=*/false);
+    const LookAnswer answer = Look(fs, image, oracle, /*find_version_too=*/!first);
     if (!first) {
       first = answer;
-    } else if (answer.Whole() != first->Whole()) {
+    } else if (!answer.Same(*first)) {
       Fail("another read size gives another look:\n" + answer.Whole() + "\n" + first->Whole());
     }
   }
 
   // Loose copies of some of the GRP's scripts beside it (as the game would read them, in
   // place of the GRP's) change which file marks the version, never what is found.
-  const auto directory = DirectoryOf(image, scripts::kScriptNames);
+  const Directory& directory = oracle.scripts;
   if (directory && !directory->empty()) {
     MemoryFileSystem fs(ReadSizes(ReadSizes::Kind::kChosen, hash >> 7));
     fs.Put("DUKE3D.GRP", image);
@@ -270,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                         : std::string(name);
       fs.Put(loose, image.substr(static_cast<size_t>(entry->offset), entry->size));
     }
-    const LookAnswer answer = Look(fs, image);
+    const LookAnswer answer = Look(fs, image, oracle);
     if (answer.later != first->later) Fail("loose copies of the GRP's scripts change the version");
     if (answer.template_served != first->template_served ||
         (answer.template_served && answer.served != first->served)) {
@@ -283,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryFileSystem fs(ReadSizes(ReadSizes::Kind::kAsAsked, hash));
     fs.Put("DUKE3D.GRP", image, FileKind::kOther);
     if (GrpFile::Open(fs, kGrpPath)) Fail("a GRP that is no regular file was read");
-    if (Look(fs, image).later) Fail("a GRP that is no regular file marks a later version");
+    if (Look(fs, image, oracle).later) Fail("a GRP that is no regular file marks a later version");
   }
   return 0;
 }
