@@ -348,17 +348,23 @@ std::optional<FileReader> FileReader::Open(FileSystem& fs, const std::string& pa
 }
 
 FileReader::FileReader(FileSystem& fs, int handle, uint64_t size)
-    : fs_(&fs), handle_(handle), size_(size), buffer_(kBufferBytes, '\0') {}
+    : fs_(&fs),
+      handle_(handle),
+      size_(size),
+      // A file that grows while it is read is still read whole, a buffer at a time.
+      buffer_size_(static_cast<size_t>(std::clamp<uint64_t>(size, 1, kBufferBytes))) {
+  buffer_.reset(new char[buffer_size_]);
+}
 
 std::optional<std::string_view> FileReader::Next(size_t most) {
   if (start_ == end_) {
     size_t got = 0;
-    if (fs_->Read(handle_, buffer_.data(), buffer_.size(), &got) != 0) return std::nullopt;
+    if (fs_->Read(handle_, buffer_.get(), buffer_size_, &got) != 0) return std::nullopt;
     start_ = 0;
     end_ = got;
   }
   const size_t length = std::min(most, end_ - start_);
-  const std::string_view piece(buffer_.data() + start_, length);
+  const std::string_view piece(buffer_.get() + start_, length);
   start_ += length;
   return piece;
 }
@@ -384,6 +390,7 @@ FileReader::FileReader(FileReader&& other) noexcept
       handle_(other.handle_),
       size_(other.size_),
       buffer_(std::move(other.buffer_)),
+      buffer_size_(other.buffer_size_),
       start_(other.start_),
       end_(other.end_) {
   other.handle_ = -1;

@@ -170,7 +170,9 @@ class FileReader {
   FileSystem* fs_;
   int handle_;
   uint64_t size_;
-  std::string buffer_;
+  // Filled by reads only, so never cleared first; no larger than the file needs.
+  std::unique_ptr<char[]> buffer_;
+  size_t buffer_size_;
   size_t start_ = 0;  // of what the buffer holds not yet handed out
   size_t end_ = 0;
 };
