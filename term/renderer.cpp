@@ -134,13 +134,16 @@ class Renderer::Output {
     Room(static_cast<size_t>(most) * sizeof(Utf8Glyph));
     char* to = buffer_ + size_;
     const uint8_t attr = cells[0].attr;
+    Cell cell = cells[0];
     int k = 0;
-    do {
-      const Utf8Glyph& glyph = kCp437Utf8[cells[k].ch];
+    while (true) {
+      const Utf8Glyph glyph = kCp437Utf8[cell.ch];
       std::memcpy(to, &glyph, sizeof(glyph));
       to += glyph.size;
-      ++k;
-    } while (k < most && cells[k].attr == attr && (front == nullptr || cells[k] != front[k]));
+      if (++k == most) break;
+      cell = cells[k];
+      if (cell.attr != attr || (front != nullptr && cell == front[k])) break;
+    }
     size_ = static_cast<size_t>(to - buffer_);
     return k;
   }
