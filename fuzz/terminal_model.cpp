@@ -112,7 +112,8 @@ void TerminalModel::Feed(std::string_view out) {
 // the row's cells stay in locals (cells are stored through byte-sized fields, after which
 // a member would be loaded again).
 std::size_t TerminalModel::Text(std::string_view out, std::size_t at) {
-  const std::vector<std::int16_t>& glyphs = GlyphBytes();
+  const std::int16_t* const glyphs = GlyphBytes().data();
+  const std::size_t glyph_count = GlyphBytes().size();
   const Face colors = ColorsFace(colors_);
   const int columns = columns_;
   int column = column_;
@@ -150,7 +151,7 @@ std::size_t TerminalModel::Text(std::string_view out, std::size_t at) {
       Fail("invalid UTF-8 (overlong or out of range)", out, i);
     }
     if (code >= 0x80 && code <= 0x9F) Fail("a C1 control character", out, i);
-    if (code >= glyphs.size() || glyphs[code] < 0) {
+    if (code >= glyph_count || glyphs[code] < 0) {
       Fail("a character that is no code page 437 glyph", out, i);
     }
     if (column == 0 || row == nullptr) Fail("a character where the cursor is unknown", out, i);
