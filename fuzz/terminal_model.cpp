@@ -46,6 +46,37 @@ bool SameRow(const term::Cell* a, const term::Cell* b) {
   return differ == 0;
 }
 
+// The character of more than one byte that starts at `at`: its length, and its code in
+// `code`. Fails on invalid UTF-8 and on a C1 control character.
+std::size_t Utf8Character(std::string_view out, std::size_t at, char32_t& code) {
+  const auto lead = static_cast<std::uint8_t>(out[at]);
+  int length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    Fail("invalid UTF-8 (lead byte)", out, at);
+  }
+  if (at + static_cast<std::size_t>(length) > out.size()) Fail("a cut UTF-8 character", out, at);
+  for (int k = 1; k < length; ++k) {
+    const auto c = static_cast<std::uint8_t>(out[at + static_cast<std::size_t>(k)]);
+    if ((c & 0xC0) != 0x80) Fail("invalid UTF-8 (continuation)", out, at);
+    code = (code << 6) | (c & 0x3Fu);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    Fail("invalid UTF-8 (overlong or out of range)", out, at);
+  }
+  if (code >= 0x80 && code <= 0x9F) Fail("a C1 control character", out, at);
+  return static_cast<std::size_t>(length);
+}
+
 }  // namespace
 
 void Fail(const std::string& what, std::string_view out, std::size_t at) {
@@ -123,34 +154,10 @@ std::size_t TerminalModel::Text(std::string_view out, std::size_t at) {
   while (i < out.size()) {
     const auto lead = static_cast<std::uint8_t>(out[i]);
     if (lead < 0x20 || lead == 0x7F) break;  // ESC or a C0 byte: Feed's
-    int length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) {
-      length = 1;
-      code = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07u;
-    } else {
-      Fail("invalid UTF-8 (lead byte)", out, i);
-    }
-    if (i + static_cast<std::size_t>(length) > out.size()) Fail("a cut UTF-8 character", out, i);
-    for (int k = 1; k < length; ++k) {
-      const auto c = static_cast<std::uint8_t>(out[i + static_cast<std::size_t>(k)]);
-      if ((c & 0xC0) != 0x80) Fail("invalid UTF-8 (continuation)", out, i);
-      code = (code << 6) | (c & 0x3Fu);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      Fail("invalid UTF-8 (overlong or out of range)", out, i);
-    }
-    if (code >= 0x80 && code <= 0x9F) Fail("a C1 control character", out, i);
+    // Bytes below 0x80 are whole characters that pass every check of UTF-8.
+    std::size_t length = 1;
+    char32_t code = lead;
+    if (lead >= 0x80) length = Utf8Character(out, i, code);
     if (code >= glyph_count || glyphs[code] < 0) {
       Fail("a character that is no code page 437 glyph", out, i);
     }
@@ -158,7 +165,7 @@ std::size_t TerminalModel::Text(std::string_view out, std::size_t at) {
     row[column - 1] = Stored{++now, static_cast<Face>(glyphs[code]) | colors};
     // Past the last column terminals differ (pending wrap or not): the place is unknown.
     column = column < columns ? column + 1 : 0;
-    i += static_cast<std::size_t>(length);
+    i += length;
   }
   if (i != at) {
     row_written_[static_cast<std::size_t>(row_ - 1)] = now;
