@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "term/key_decoder.h"
@@ -116,7 +116,7 @@ struct Outcome {
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
-void Fail(const char* what, const std::string& bytes) {
+void Fail(const char* what, std::string_view bytes) {
   std::fprintf(stderr, "key decoder: %s; key bytes:", what);
   for (const char c : bytes) {
     std::fprintf(stderr, " %02X", static_cast<unsigned>(static_cast<uint8_t>(c)));
@@ -125,8 +125,10 @@ void Fail(const char* what, const std::string& bytes) {
   std::abort();
 }
 
-Outcome Drain(KeyDecoder& decoder, const std::string& bytes) {
-  Outcome out;
+// Takes what the decoder has into `out` (whose storage is kept from one call to the next).
+void Drain(KeyDecoder& decoder, std::string_view bytes, Outcome& out) {
+  out.codes.clear();
+  out.mouse.clear();
   while (decoder.HasCode()) {
     const uint8_t code = decoder.NextCode();
     out.codes.push_back(code);
@@ -139,20 +141,21 @@ Outcome Drain(KeyDecoder& decoder, const std::string& bytes) {
   }
   out.break_key = decoder.TakeBreak();
   out.suspend = decoder.TakeSuspend();
-  return out;
 }
 
 // What `key` gives when all its bytes arrive in one read and the line then stays quiet.
+// Worked out the first time a key is asked for, then kept by the key's index.
 const Outcome& Whole(size_t index) {
-  static std::map<size_t, Outcome> known;
-  auto it = known.find(index);
-  if (it == known.end()) {
+  static std::vector<Outcome> outcomes(Keys().size());
+  static std::vector<bool> known(Keys().size());
+  if (!known[index]) {
     KeyDecoder decoder;
     for (const char c : Keys()[index].bytes) decoder.Add(static_cast<uint8_t>(c));
     decoder.Elapsed(KeyDecoder::kSequenceLimitMs);
-    it = known.emplace(index, Drain(decoder, Keys()[index].bytes)).first;
+    Drain(decoder, Keys()[index].bytes, outcomes[index]);
+    known[index] = true;
   }
-  return it->second;
+  return outcomes[index];
 }
 
 // A pause of `ms`, told once or as a pause that goes on.
@@ -164,7 +167,7 @@ void Pause(KeyDecoder& decoder, int ms, FuzzedDataProvider& in) {
 
 // Sends `bytes` with pauses from the input: below the Esc timeout within the first
 // `together` bytes, below the sequence limit in all after them.
-void SendSplit(KeyDecoder& decoder, const std::string& bytes, size_t together,
+void SendSplit(KeyDecoder& decoder, std::string_view bytes, size_t together,
                FuzzedDataProvider& in) {
   int budget = KeyDecoder::kSequenceLimitMs - 1;
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -184,7 +187,7 @@ void SendSplit(KeyDecoder& decoder, const std::string& bytes, size_t together,
 
 // The quiet after a key: long enough to settle a lone ESC or a CR (whose LF would be the
 // same Enter) that ends it.
-void Gap(KeyDecoder& decoder, const std::string& bytes, FuzzedDataProvider& in) {
+void Gap(KeyDecoder& decoder, std::string_view bytes, FuzzedDataProvider& in) {
   const char last = bytes.back();
   const int least = last == '\x1b' || last == '\r' ? KeyDecoder::kEscTimeoutMs : 0;
   Pause(decoder, least + in.ConsumeIntegralInRange<int>(0, 3000), in);
@@ -196,6 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   KeyDecoder decoder;
   const std::vector<KeyBytes>& keys = Keys();
+  // What the decoder gave, and a corrupted key's bytes: their storage is kept from one step
+  // (and one input) to the next.
+  static Outcome out;
+  static std::string corrupt;
   while (in.remaining_bytes() > 0) {
     const int step = in.ConsumeIntegralInRange<int>(0, 7);
     if (step <= 4) {
@@ -204,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SendSplit(decoder, key.bytes, key.together, in);
       Gap(decoder, key.bytes, in);
       if (decoder.Waiting()) Fail("still waiting after a whole key", key.bytes);
-      if (!(Drain(decoder, key.bytes) == Whole(index))) {
+      Drain(decoder, key.bytes, out);
+      if (!(out == Whole(index))) {
         Fail("a split key gave other codes than the whole key", key.bytes);
       }
     } else if (step <= 6) {
@@ -216,24 +224,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint8_t foreign = in.ConsumeIntegral<uint8_t>();
       if (foreign >= 0x20 && foreign < 0x7F) foreign &= 0x1F;
       if (foreign == 0x1B) foreign = 0x7F;  // ESC begins a new sequence: not a foreign byte
-      std::string bytes = key.bytes;
+      std::string& bytes = corrupt;
+      bytes.assign(key.bytes);
       bytes.insert(at, 1, static_cast<char>(foreign));
       SendSplit(decoder, bytes, key.together, in);
       Gap(decoder, bytes, in);
       if (decoder.Waiting()) Fail("still waiting after a corrupt sequence", bytes);
-      const Outcome out = Drain(decoder, bytes);
+      Drain(decoder, bytes, out);
       if (!out.codes.empty()) Fail("a corrupt sequence typed", bytes);
       if (out.suspend) Fail("a corrupt sequence suspended", bytes);
       if (out.break_key != (foreign == 0x03)) Fail("the break key inside a sequence", bytes);
     } else {
-      const std::string bytes = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 24));
+      // The next bytes of the input (as many as there are), without an allocation.
+      char raw[24];
+      const size_t length = in.ConsumeData(raw, in.ConsumeIntegralInRange<size_t>(0, 24));
+      const std::string_view bytes(raw, length);
       for (const char c : bytes) {
         decoder.Add(static_cast<uint8_t>(c));
         Pause(decoder, in.ConsumeIntegralInRange<int>(0, 2 * KeyDecoder::kSequenceLimitMs), in);
       }
       decoder.Elapsed(KeyDecoder::kSequenceLimitMs);
       if (decoder.Waiting()) Fail("still waiting after the sequence limit", bytes);
-      Drain(decoder, bytes);
+      Drain(decoder, bytes, out);
     }
   }
   return 0;

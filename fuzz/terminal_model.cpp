@@ -29,6 +29,54 @@ const std::vector<std::int16_t>& GlyphBytes() {
 // More parameters than any sequence of the renderer's holds (its longest SGR has four).
 constexpr std::size_t kMostParameters = 16;
 
+// Whether two rows of screen cells are equal, compared a word at a time here rather than by
+// memcmp: the sanitizer's memcmp checks both rows' memory first and hands their bytes to
+// the fuzzer as values to steer by, which the judge's comparisons should not be.
+bool SameRow(const term::Cell* a, const term::Cell* b) {
+  constexpr std::size_t kWords = term::kScreenWidth * sizeof(term::Cell) / sizeof(std::uint64_t);
+  static_assert(kWords * sizeof(std::uint64_t) == term::kScreenWidth * sizeof(term::Cell));
+  std::uint64_t differ = 0;
+  for (std::size_t k = 0; k < kWords; ++k) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, reinterpret_cast<const char*>(a) + k * sizeof(x), sizeof(x));
+    std::memcpy(&y, reinterpret_cast<const char*>(b) + k * sizeof(y), sizeof(y));
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
+// The character of more than one byte that starts at `at`: its length, and its code in
+// `code`. Fails on invalid UTF-8 and on a C1 control character.
+std::size_t Utf8Character(std::string_view out, std::size_t at, char32_t& code) {
+  const auto lead = static_cast<std::uint8_t>(out[at]);
+  int length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    Fail("invalid UTF-8 (lead byte)", out, at);
+  }
+  if (at + static_cast<std::size_t>(length) > out.size()) Fail("a cut UTF-8 character", out, at);
+  for (int k = 1; k < length; ++k) {
+    const auto c = static_cast<std::uint8_t>(out[at + static_cast<std::size_t>(k)]);
+    if ((c & 0xC0) != 0x80) Fail("invalid UTF-8 (continuation)", out, at);
+    code = (code << 6) | (c & 0x3Fu);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    Fail("invalid UTF-8 (overlong or out of range)", out, at);
+  }
+  if (code >= 0x80 && code <= 0x9F) Fail("a C1 control character", out, at);
+  return static_cast<std::size_t>(length);
+}
+
 }  // namespace
 
 void Fail(const std::string& what, std::string_view out, std::size_t at) {
@@ -68,18 +116,15 @@ void TerminalModel::Disturb(bool cursor_visible) {
 }
 
 TerminalModel::Cell TerminalModel::At(int column, int row) const {
-  const Stored& stored = cells_[Index(column, row)];
-  if (stored.written > forgotten_ && stored.written > cleared_) {
-    return Cell{true, stored.byte, stored.colors};
-  }
-  if (cleared_ > forgotten_) return Cell{true, ' ', cleared_colors_};
-  return Cell{};
+  const Stored& cell = cells_[Index(column, row)];
+  const Face face = cell.written > LastLoss() ? cell.face : LostFace();
+  if (face == kUnknown) return Cell{};
+  return Cell{true, static_cast<std::uint8_t>(face & 0xFF),
+              SgrColors{static_cast<int>(face >> 8 & 0xFF), static_cast<int>(face >> 16 & 0xFF),
+                        (face >> 24) != 0}};
 }
 
-// Flattened, as ScreenCheck::Shows is: these two loops run for every byte and every cell,
-// and under the undefined behaviour sanitizer the compiler would not inline even the
-// smallest accessor they call.
-[[gnu::flatten]] void TerminalModel::Feed(std::string_view out) {
+void TerminalModel::Feed(std::string_view out) {
   std::size_t i = 0;
   while (i < out.size()) {
     const auto b = static_cast<std::uint8_t>(out[i]);
@@ -88,54 +133,46 @@ TerminalModel::Cell TerminalModel::At(int column, int row) const {
     } else if (b < 0x20 || b == 0x7F) {
       Fail("a C0 control byte", out, i);
     } else {
-      i = Character(out, i);
+      i = Text(out, i);
     }
   }
 }
 
-std::size_t TerminalModel::Character(std::string_view out, std::size_t at) {
-  const auto lead = static_cast<std::uint8_t>(out[at]);
-  int length = 0;
-  char32_t code = 0;
-  if (lead < 0x80) {
-    length = 1;
-    code = lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07u;
-  } else {
-    Fail("invalid UTF-8 (lead byte)", out, at);
+// The characters from `at` up to the next ESC or C0 byte (or the end), all on the cursor's
+// row: this loop runs for every glyph the renderer sends, so the cursor, the moment and
+// the row's cells stay in locals (cells are stored through byte-sized fields, after which
+// a member would be loaded again).
+std::size_t TerminalModel::Text(std::string_view out, std::size_t at) {
+  const std::int16_t* const glyphs = GlyphBytes().data();
+  const std::size_t glyph_count = GlyphBytes().size();
+  const Face colors = ColorsFace(colors_);
+  const int columns = columns_;
+  int column = column_;
+  std::uint64_t now = now_;
+  Stored* row = row_ == 0 ? nullptr : cells_.data() + Index(1, row_);  // column 1 first
+  std::size_t i = at;
+  while (i < out.size()) {
+    const auto lead = static_cast<std::uint8_t>(out[i]);
+    if (lead < 0x20 || lead == 0x7F) break;  // ESC or a C0 byte: Feed's
+    // Bytes below 0x80 are whole characters that pass every check of UTF-8.
+    std::size_t length = 1;
+    char32_t code = lead;
+    if (lead >= 0x80) length = Utf8Character(out, i, code);
+    if (code >= glyph_count || glyphs[code] < 0) {
+      Fail("a character that is no code page 437 glyph", out, i);
+    }
+    if (column == 0 || row == nullptr) Fail("a character where the cursor is unknown", out, i);
+    row[column - 1] = Stored{++now, static_cast<Face>(glyphs[code]) | colors};
+    // Past the last column terminals differ (pending wrap or not): the place is unknown.
+    column = column < columns ? column + 1 : 0;
+    i += length;
   }
-  if (at + static_cast<std::size_t>(length) > out.size()) Fail("a cut UTF-8 character", out, at);
-  for (int k = 1; k < length; ++k) {
-    const auto c = static_cast<std::uint8_t>(out[at + static_cast<std::size_t>(k)]);
-    if ((c & 0xC0) != 0x80) Fail("invalid UTF-8 (continuation)", out, at);
-    code = (code << 6) | (c & 0x3Fu);
+  if (i != at) {
+    row_written_[static_cast<std::size_t>(row_ - 1)] = now;
+    column_ = column;
+    now_ = now;
   }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    Fail("invalid UTF-8 (overlong or out of range)", out, at);
-  }
-  if (code >= 0x80 && code <= 0x9F) Fail("a C1 control character", out, at);
-  const std::vector<std::int16_t>& glyphs = GlyphBytes();
-  if (code >= glyphs.size() || glyphs[code] < 0) {
-    Fail("a character that is no code page 437 glyph", out, at);
-  }
-  if (column_ == 0 || row_ == 0) Fail("a character where the cursor is unknown", out, at);
-  Stored& cell = cells_[Index(column_, row_)];
-  cell.written = ++now_;
-  row_written_[static_cast<std::size_t>(row_ - 1)] = now_;
-  cell.byte = static_cast<std::uint8_t>(glyphs[code]);
-  cell.colors = colors_;
-  // Past the last column terminals differ (pending wrap or not): the place is unknown.
-  column_ = column_ < columns_ ? column_ + 1 : 0;
-  return at + static_cast<std::size_t>(length);
+  return i;
 }
 
 std::size_t TerminalModel::Sequence(std::string_view out, std::size_t at) {
@@ -197,7 +234,7 @@ std::size_t TerminalModel::Sequence(std::string_view out, std::size_t at) {
         Fail("an erase other than the whole display", out, at);
       }
       cleared_ = ++now_;
-      cleared_colors_ = SgrColors{39, colors_.bg, false};
+      cleared_face_ = ColorsFace(SgrColors{39, colors_.bg, false});
       column_ = row_ = 0;  // some terminals home the cursor, others do not
       break;
     case 'm':
@@ -237,41 +274,41 @@ void TerminalModel::Sgr(int n, std::string_view out, std::size_t at) {
 ScreenCheck::ScreenCheck(const term::RenderOptions& options) {
   for (std::size_t attr = 0; attr < colors_.size(); ++attr) {
     colors_[attr] = term::SgrFor(static_cast<std::uint8_t>(attr), options);
+    faces_[attr] = TerminalModel::ColorsFace(colors_[attr]);
   }
 }
 
-[[gnu::flatten]] void ScreenCheck::Shows(const TerminalModel& terminal,
-                                         const term::TextScreen& screen, std::string_view out) {
+// Everything the loop reads stays in locals: shown_'s cells are bytes, and a store through
+// one would have every member and every TextScreen field loaded again.
+void ScreenCheck::Shows(const TerminalModel& terminal, const term::TextScreen& screen,
+                        std::string_view out) {
+  const std::uint64_t since = looked_;
+  const bool lost = terminal.LostSince(since);
+  const term::Cell* const screen_cells = screen.cells().data();
+  term::Cell* const shown_cells = shown_.data();
+  const TerminalModel::Face* const faces = faces_.data();
+  const std::uint64_t last_loss = terminal.LastLoss();
+  const TerminalModel::Face lost_face = terminal.LostFace();
   for (int row = 1; row <= term::kScreenHeight; ++row) {
-    const bool row_changed = terminal.ChangedSince(row, looked_);
+    const bool row_written = lost || terminal.RowWrittenSince(row, since);
     // A row the terminal has not touched and the screen has not changed since the last look
     // still shows what was checked then: one comparison passes it over.
     const auto first = static_cast<std::size_t>((row - 1) * term::kScreenWidth);
-    if (!row_changed && std::memcmp(screen.cells().data() + first, shown_.data() + first,
-                                    term::kScreenWidth * sizeof(term::Cell)) == 0) {
-      continue;
-    }
-    for (int column = 1; column <= term::kScreenWidth; ++column) {
-      const term::Cell& want = screen.At(column, row);
-      const auto at = static_cast<std::size_t>((row - 1) * term::kScreenWidth + column - 1);
-      term::Cell& shown = shown_[at];
-      if (want == shown && !(row_changed && terminal.CellChangedSince(column, row, looked_))) {
+    const term::Cell* const want_row = screen_cells + first;
+    term::Cell* const shown_row = shown_cells + first;
+    if (!row_written && SameRow(want_row, shown_row)) continue;
+    const TerminalModel::Stored* const got_row = terminal.Row(row);
+    for (int k = 0; k < term::kScreenWidth; ++k) {
+      const term::Cell want = want_row[k];
+      if (!lost && want == shown_row[k] && !(row_written && got_row[k].written > since)) {
         continue;
       }
-      shown = want;
-      const TerminalModel::Cell got = terminal.At(column, row);
-      if (got.known && got.byte == (want.ch == 0 ? ' ' : want.ch) &&
-          got.colors == colors_[want.attr]) {
-        continue;
-      }
-      const std::string where =
-          " at column " + std::to_string(column) + ", row " + std::to_string(row);
-      if (!got.known) Fail("a cell never painted" + where, out, out.size());
-      if (got.byte != (want.ch == 0 ? ' ' : want.ch)) {
-        Fail("glyph " + std::to_string(got.byte) + " for byte " + std::to_string(want.ch) + where,
-             out, out.size());
-      }
-      Fail("wrong colours" + where, out, out.size());
+      shown_row[k] = want;
+      const TerminalModel::Face face =
+          static_cast<TerminalModel::Face>(want.ch == 0 ? ' ' : want.ch) | faces[want.attr];
+      const TerminalModel::Face got =
+          got_row[k].written > last_loss ? got_row[k].face : lost_face;
+      if (got != face) Wrong(terminal, screen, k + 1, row, out);
     }
   }
   looked_ = terminal.now();
@@ -281,6 +318,21 @@ ScreenCheck::ScreenCheck(const term::RenderOptions& options) {
   const std::uint8_t under = screen.At(screen.cursor_column(), screen.cursor_row()).attr;
   const int visible = term::Foreground(under) != term::Background(under) ? 1 : 0;
   if (terminal.visible() != visible) Fail("the cursor's visibility", out, out.size());
+}
+
+void ScreenCheck::Wrong(const TerminalModel& terminal, const term::TextScreen& screen,
+                        int column, int row, std::string_view out) const {
+  const term::Cell& want = screen.At(column, row);
+  const TerminalModel::Cell got = terminal.At(column, row);
+  const std::string where =
+      " at column " + std::to_string(column) + ", row " + std::to_string(row);
+  if (!got.known) Fail("a cell never painted" + where, out, out.size());
+  if (got.byte != (want.ch == 0 ? ' ' : want.ch)) {
+    Fail("glyph " + std::to_string(got.byte) + " for byte " + std::to_string(want.ch) + where,
+         out, out.size());
+  }
+  if (!(got.colors == colors_[want.attr])) Fail("wrong colours" + where, out, out.size());
+  Fail("a cell's face differs, its glyph and colours alike" + where, out, out.size());
 }
 
 }  // namespace fuzz

@@ -33,6 +33,23 @@ class TerminalModel {
     term::SgrColors colors;
   };
 
+  // A cell's glyph byte and colours in one word (byte, foreground, background, bold from
+  // the lowest byte up), so that what a cell shows is compared at once.
+  using Face = std::uint32_t;
+  static constexpr Face kUnknown = 0xFFFFFFFF;  // no cell's face: its bold byte is 0 or 1
+  static constexpr Face ColorsFace(const term::SgrColors& colors) {
+    return static_cast<Face>(colors.fg) << 8 | static_cast<Face>(colors.bg) << 16 |
+           static_cast<Face>(colors.bold ? 1 : 0) << 24;
+  }
+
+  // A cell as written last. Clearing the display and forgetting it are marked by the
+  // moment they happened instead of a write to every cell: a cell written before the last
+  // of them shows what that left.
+  struct Stored {
+    std::uint64_t written = 0;  // moment of the last write
+    Face face = 0;
+  };
+
   // A terminal of `columns` x `rows` whose cells and cursor are unknown, in its default
   // colours, cursor shown. Its storage is kept for the next start (one per input).
   void Start(int columns, int rows);
@@ -45,36 +62,29 @@ class TerminalModel {
   void Feed(std::string_view out);
 
   Cell At(int column, int row) const;
-  // The moment of the terminal's latest change, and whether anything on row `row` may
-  // have changed after moment `since`.
+  // The moment of the terminal's latest change; whether every cell may have changed after
+  // moment `since` (a clear or a loss); whether anything on row `row` may have.
   std::uint64_t now() const { return now_; }
-  bool ChangedSince(int row, std::uint64_t since) const {
-    return forgotten_ > since || cleared_ > since ||
-           row_written_[static_cast<std::size_t>(row - 1)] > since;
+  bool LostSince(std::uint64_t since) const { return forgotten_ > since || cleared_ > since; }
+  bool RowWrittenSince(int row, std::uint64_t since) const {
+    return row_written_[static_cast<std::size_t>(row - 1)] > since;
   }
-  // Whether the cell at `column`, `row` (on a row that ChangedSince `since`) may have.
-  bool CellChangedSince(int column, int row, std::uint64_t since) const {
-    return forgotten_ > since || cleared_ > since || cells_[Index(column, row)].written > since;
-  }
+  // Row `row`'s cells, column 1 first, as last written. A cell written after moment
+  // LastLoss() shows its own face; any other shows LostFace() (a blank in the colours of
+  // the last clear, or kUnknown after a loss).
+  const Stored* Row(int row) const { return cells_.data() + Index(1, row); }
+  std::uint64_t LastLoss() const { return forgotten_ > cleared_ ? forgotten_ : cleared_; }
+  Face LostFace() const { return cleared_ > forgotten_ ? ' ' | cleared_face_ : kUnknown; }
   int column() const { return column_; }
   int row() const { return row_; }
   int visible() const { return visible_; }
   const term::SgrColors& colors() const { return colors_; }
 
  private:
-  // A cell as written last. Clearing the display and forgetting it are marked by the
-  // moment they happened instead of a write to every cell: a cell written before the last
-  // of them shows what that left.
-  struct Stored {
-    std::uint64_t written = 0;  // moment of the last write
-    std::uint8_t byte = 0;
-    term::SgrColors colors;
-  };
-
   std::size_t Index(int column, int row) const {
     return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
   }
-  std::size_t Character(std::string_view out, std::size_t at);
+  std::size_t Text(std::string_view out, std::size_t at);
   std::size_t Sequence(std::string_view out, std::size_t at);
   void MoveTo(int column, int row, std::string_view out, std::size_t at);
   void Sgr(int n, std::string_view out, std::size_t at);
@@ -86,7 +96,7 @@ class TerminalModel {
   std::uint64_t now_ = 0;        // counts writes, clears and losses
   std::uint64_t forgotten_ = 0;  // the last moment the whole display became unknown
   std::uint64_t cleared_ = 0;    // the last erase of the display
-  term::SgrColors cleared_colors_;
+  Face cleared_face_ = 0;        // the colours the erase left
   int column_ = 0;  // 0: unknown
   int row_ = 0;
   term::SgrColors colors_;
@@ -108,7 +118,12 @@ class ScreenCheck {
              std::string_view out);
 
  private:
+  // Fails with what is wrong with the cell at `column`, `row`.
+  [[noreturn]] void Wrong(const TerminalModel& terminal, const term::TextScreen& screen,
+                          int column, int row, std::string_view out) const;
+
   std::array<term::SgrColors, 256> colors_;  // by attribute
+  std::array<TerminalModel::Face, 256> faces_;  // their faces, the byte left 0
   // The screen as it was shown at the last look, and the terminal's moment then.
   std::array<term::Cell, term::kScreenWidth * term::kScreenHeight> shown_{};
   std::uint64_t looked_ = 0;

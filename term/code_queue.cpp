@@ -12,20 +12,27 @@ void CodeQueue::AddCodes(const std::vector<uint8_t>& codes) {
 }
 
 void CodeQueue::AddMouse(const MouseEvent& event) {
-  codes_.push_back({0, std::nullopt, std::nullopt});
-  codes_.push_back({kMouseScanCode, event, std::nullopt});
+  codes_.PushBack({0, Carries::kNothing});
+  codes_.PushBack({kMouseScanCode, Carries::kMouse});
+  mice_.PushBack(event);
 }
 
 void CodeQueue::AddPaste(std::string text) {
-  codes_.push_back({0, std::nullopt, std::nullopt});
-  codes_.push_back({kPasteScanCode, std::nullopt, std::move(text)});
+  codes_.PushBack({0, Carries::kNothing});
+  codes_.PushBack({kPasteScanCode, Carries::kPaste});
+  pastes_.PushBack(std::move(text));
 }
 
 uint8_t CodeQueue::Take() {
-  Code next = std::move(codes_.front());
-  codes_.pop_front();
-  if (next.mouse) last_mouse_ = *next.mouse;
-  if (next.paste) last_paste_ = std::move(*next.paste);
+  const Code next = codes_.Front();
+  codes_.PopFront();
+  if (next.carries == Carries::kMouse) {
+    last_mouse_ = mice_.Front();
+    mice_.PopFront();
+  } else if (next.carries == Carries::kPaste) {
+    last_paste_ = std::move(pastes_.Front());
+    pastes_.PopFront();
+  }
   return next.code;
 }
 

@@ -20,8 +20,9 @@ inline char32_t Cp437ToUnicode(uint8_t byte) { return kCp437ToUnicode[byte]; }
 std::optional<uint8_t> UnicodeToCp437(char32_t code);
 
 // A glyph's UTF-8 encoding: 1 to 3 bytes (every glyph lies below U+10000), then their count.
-// Four bytes in all, so that a writer may copy the whole entry and keep `size` of it.
-struct Utf8Glyph {
+// Four bytes in all, aligned as a word, so that a writer may load the whole entry at once
+// and keep `size` of it.
+struct alignas(4) Utf8Glyph {
   char bytes[3];
   uint8_t size;
 };

@@ -146,7 +146,7 @@ constexpr int kMaxMouseCell = 9999;
 // Numbers of a parameter string "1;5"; an empty field is kDefault. False when it holds
 // anything but digits and semicolons (private or intermediate bytes: not a key), or a
 // field of more than kMaxDigits digits.
-bool ParseParameters(const std::string& text, std::vector<int>& numbers) {
+bool ParseParameters(std::string_view text, std::vector<int>& numbers) {
   numbers.assign(1, kDefault);
   size_t digits = 0;
   for (const char c : text) {
@@ -402,10 +402,12 @@ void KeyDecoder::Csi(uint8_t final_byte) {
     if (final_byte == 'M' || final_byte == 'm') Mouse(final_byte);
     return;
   }
-  std::vector<int> p;
+  std::vector<int>& p = fields_;
   if (!pending_.empty() && pending_[0] == '?') {
     // The terminal's keyboard protocol flags, answering the query sent at start.
-    if (final_byte == 'u' && ParseParameters(pending_.substr(1), p)) protocol_answer_ = true;
+    if (final_byte == 'u' && ParseParameters(std::string_view(pending_).substr(1), p)) {
+      protocol_answer_ = true;
+    }
     return;
   }
   // A key's sequence has its number (or nothing) and a modifier parameter at most.
@@ -449,8 +451,11 @@ void KeyDecoder::Csi(uint8_t final_byte) {
 // ESC [ < button ; column ; row M (press, drag, wheel) or m (release). The button number
 // holds the button (0-2, 3 none) plus Shift 4, Alt 8, Ctrl 16, motion 32 and wheel 64.
 void KeyDecoder::Mouse(uint8_t final_byte) {
-  std::vector<int> p;
-  if (!ParseParameters(pending_.substr(1), p) || p.size() != 3 || p[0] == kDefault) return;
+  std::vector<int>& p = fields_;
+  if (!ParseParameters(std::string_view(pending_).substr(1), p) || p.size() != 3 ||
+      p[0] == kDefault) {
+    return;
+  }
   // Columns and rows count from 1.
   for (const int cell : {p[1], p[2]}) {
     if (cell < 1 || cell > kMaxMouseCell) return;
@@ -583,7 +588,7 @@ void KeyDecoder::KeyReport(int code, int parameter) {
 }
 
 void KeyDecoder::Ss3(uint8_t final_byte) {
-  std::vector<int> p;
+  std::vector<int>& p = fields_;
   if (!ParseParameters(pending_, p) || p.size() > 2) return;
   // ESC O 2 P (older xterm) or ESC O 1 ; 2 P: the last number is the modifier.
   const int parameter = ModifierParameter(p, p.size() - 1);

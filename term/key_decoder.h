@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "term/code_queue.h"
 #include "term/mouse_event.h"
@@ -107,6 +108,7 @@ class KeyDecoder {
 
   CodeQueue codes_;  // decoded, not yet taken; each mouse event on its pair's scan code
   std::string pending_;  // parameter bytes of a CSI or SS3 sequence
+  std::vector<int> fields_;  // their numbers once read (kept for the next sequence's)
   bool break_ = false;
   bool suspend_ = false;
   bool protocol_answer_ = false;

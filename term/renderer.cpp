@@ -50,6 +50,14 @@ static_assert(sizeof(Cell) == 2);
 constexpr int kCellsPerWord = 4;
 static_assert(kScreenWidth % kCellsPerWord == 0);
 
+// What a clear leaves in the mode that shows light grey on black in the terminal's own
+// colours: made at compile time, so that taking it on is one copy.
+constexpr std::array<Cell, kScreenWidth * kScreenHeight> kClearedInDefaultColors = [] {
+  std::array<Cell, kScreenWidth * kScreenHeight> cells;
+  cells.fill(Cell{' ', MakeAttribute(7, 0)});
+  return cells;
+}();
+
 uint64_t Word(const Cell* cells) {
   uint64_t word;
   std::memcpy(&word, cells, sizeof(word));
@@ -118,17 +126,26 @@ class Renderer::Output {
       size_ = static_cast<size_t>(std::to_chars(buffer_ + size_, buffer_ + kSize, n).ptr - buffer_);
     }
   }
-  // The glyphs of `count` cells (at most a row). Each glyph's whole table entry is copied;
-  // only its bytes count.
-  void Glyphs(const Cell* cells, int count) {
-    Room(static_cast<size_t>(count) * sizeof(Utf8Glyph));
+  // The glyphs of a run of cells, found as they are written: the first of `cells` and
+  // those after it, up to `most` cells (at most a row), in its attribute and, when `front`
+  // is given, unlike the cells of `front` beside them. Returns how many were written. Each
+  // glyph's whole table entry is copied; only its bytes count.
+  int GlyphRun(const Cell* cells, const Cell* front, int most) {
+    Room(static_cast<size_t>(most) * sizeof(Utf8Glyph));
     char* to = buffer_ + size_;
-    for (int k = 0; k < count; ++k) {
-      const Utf8Glyph& glyph = kCp437Utf8[cells[k].ch];
+    const uint8_t attr = cells[0].attr;
+    Cell cell = cells[0];
+    int k = 0;
+    while (true) {
+      const Utf8Glyph glyph = kCp437Utf8[cell.ch];
       std::memcpy(to, &glyph, sizeof(glyph));
       to += glyph.size;
+      if (++k == most) break;
+      cell = cells[k];
+      if (cell.attr != attr || (front != nullptr && cell == front[k])) break;
     }
     size_ = static_cast<size_t>(to - buffer_);
+    return k;
   }
   void Glyph(uint8_t ch) {
     Room(sizeof(Utf8Glyph));
@@ -252,7 +269,7 @@ void Renderer::Update(const TextScreen& screen, std::string& out_string) {
     if (options_.default_colors) {
       // The clear left blanks in the terminal's own colours, which is how this mode shows
       // a light grey blank: only the other cells need painting.
-      front_.fill(Cell{' ', MakeAttribute(7, 0)});
+      front_ = kClearedInDefaultColors;
       every_cell = false;
     }
   }
@@ -280,14 +297,10 @@ void Renderer::Update(const TextScreen& screen, std::string& out_string) {
         }
       }
       const uint8_t attr = cells[i].attr;
-      int end = i + 1;
-      while (end < kScreenWidth && cells[end].attr == attr &&
-             (every_cell || cells[end] != front[end])) {
-        ++end;
-      }
       if (i + 1 != column_ || row != row_) MoveTo(i + 1, row, &screen, out);
       if (attr != colors_attr_) SetColorsOf(attr, out);
-      out.Glyphs(cells + i, end - i);
+      const int end =
+          i + out.GlyphRun(cells + i, every_cell ? nullptr : front + i, kScreenWidth - i);
       std::memcpy(front + i, cells + i, static_cast<size_t>(end - i) * sizeof(Cell));
       // Past the last column terminals differ (pending wrap, or not): the next move is
       // absolute.

@@ -2,6 +2,8 @@
 
 #include "term/text_screen.h"
 
+#include <algorithm>
+
 namespace term {
 
 TextScreen::TextScreen() = default;
@@ -19,11 +21,16 @@ void TextScreen::SetWindow(int left, int top, int right, int bottom) {
 
 void TextScreen::SetColors(int fg, int bg) { attr_ = MakeAttribute(fg, bg); }
 
+// The window's rows are filled and moved a row's span at a time: a menu clears and
+// scrolls whole windows on every key, and the cells are bytes, which the compiler may not
+// assume leave the window's bounds alone while it stores them one by one. Clearing fills
+// the top row and copies it to the others.
 void TextScreen::ClearWindow() {
-  for (int row = top_; row <= bottom_; ++row) {
-    for (int column = left_; column <= right_; ++column) {
-      cells_[Index(column, row)] = Cell{' ', attr_};
-    }
+  const int width = right_ - left_ + 1;
+  const auto first = cells_.begin() + Index(left_, top_);
+  std::fill_n(first, width, Cell{' ', attr_});
+  for (int row = top_ + 1; row <= bottom_; ++row) {
+    std::copy_n(first, width, cells_.begin() + Index(left_, row));
   }
   cursor_col_ = left_;
   cursor_row_ = top_;
@@ -58,15 +65,12 @@ void TextScreen::NewLine() {
 }
 
 void TextScreen::ScrollUp() {
+  const int width = right_ - left_ + 1;
   for (int row = top_; row < bottom_; ++row) {
-    for (int column = left_; column <= right_; ++column) {
-      cells_[Index(column, row)] = cells_[Index(column, row + 1)];
-    }
+    std::copy_n(cells_.begin() + Index(left_, row + 1), width, cells_.begin() + Index(left_, row));
   }
   // The row that comes in is blank in the current colours.
-  for (int column = left_; column <= right_; ++column) {
-    cells_[Index(column, bottom_)] = Cell{' ', attr_};
-  }
+  std::fill_n(cells_.begin() + Index(left_, bottom_), width, Cell{' ', attr_});
 }
 
 std::string TextScreen::RowText(int row) const {
