@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "scripts/identifier_index.h"
 #include "scripts/stock_texts.h"
 
 namespace scripts {
@@ -67,16 +68,9 @@ DefineLine SplitDefine(std::string_view line) {
   return define;
 }
 
-const SettingsSlot* FindSlot(std::string_view identifier) {
-  for (const SettingsSlot& slot : SettingsSlots) {
-    if (slot.identifier == identifier) return &slot;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
+constexpr std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
     {"MAXPLAYERHEALTH", FieldText<groups::kPlayer, &PlayerValues::regularHealth>},
     {"MAXPLAYERATOMICHEALTH", FieldText<groups::kPlayer, &PlayerValues::atomicHealth>},
     {"STARTARMORHEALTH", FieldText<groups::kPlayer, &PlayerValues::startingArmor>},
@@ -135,6 +129,18 @@ const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
     {"FIRSTAID_AMOUNT", FieldText<groups::kPlayer, &PlayerValues::medkitAmount>},
     {"BOOT_AMOUNT", FieldText<groups::kPlayer, &PlayerValues::bootTimeLimit>},
 }};
+
+namespace {
+
+// Every define line of the settings section looks for its slot: by halves, not one by one.
+constexpr IdentifierOrder<kSettingsSlotCount> kSlotOrder = OrderByIdentifier(SettingsSlots);
+static_assert(IdentifiersDiffer(SettingsSlots, kSlotOrder));
+
+const SettingsSlot* FindSlot(std::string_view identifier) {
+  return FindByIdentifier(SettingsSlots, kSlotOrder, identifier);
+}
+
+}  // namespace
 
 void WritePiece(OutputFile& file, StockPiece piece) {
   for (const std::string_view line : piece) file.WriteLine(line);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "scripts/identifier_index.h"
 #include "values/values_record.h"
 
 namespace scripts {
@@ -148,7 +149,7 @@ int LineAt(std::string_view text, size_t at) {
 
 }  // namespace
 
-const std::array<TemplateDefine, kTemplateDefineCount> kTemplateDefines = {{
+constexpr std::array<TemplateDefine, kTemplateDefineCount> kTemplateDefines = {{
     Entry<groups::kPlayer, &PlayerValues::regularHealth>("MAXPLAYERHEALTH"),
     Entry<groups::kPlayer, &PlayerValues::atomicHealth>("MAXPLAYERATOMICHEALTH"),
     Entry<groups::kPlayer, &PlayerValues::startingArmor>("STARTARMORHEALTH"),
@@ -214,11 +215,14 @@ const std::array<TemplateDefine, kTemplateDefineCount> kTemplateDefines = {{
     Entry<groups::kLater, &LaterValues::episode4Boss>("BOSS4STRENGTH"),
 }};
 
+namespace {
+constexpr IdentifierOrder<kTemplateDefineCount> kTemplateDefineOrder =
+    OrderByIdentifier(kTemplateDefines);
+static_assert(IdentifiersDiffer(kTemplateDefines, kTemplateDefineOrder));
+}  // namespace
+
 const TemplateDefine* FindTemplateDefine(std::string_view identifier) {
-  for (const TemplateDefine& define : kTemplateDefines) {
-    if (define.identifier == identifier) return &define;
-  }
-  return nullptr;
+  return FindByIdentifier(kTemplateDefines, kTemplateDefineOrder, identifier);
 }
 
 std::string TemplateRefusal::Message(std::string_view file) const {

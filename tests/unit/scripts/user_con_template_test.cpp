@@ -136,6 +136,21 @@ TEST(TemplateDefinesTest, TheFirst57AreTheSettingsSlotsWithTheirFields) {
   EXPECT_EQ(FindTemplateDefine("DOUBLEMAXPLAYERHEALTH"), nullptr);
 }
 
+TEST(TemplateDefinesTest, EachIdentifierFindsItsOwnEntryAndNoOtherName) {
+  for (const TemplateDefine& define : kTemplateDefines) {
+    EXPECT_EQ(FindTemplateDefine(define.identifier), &define) << define.identifier;
+    const std::string identifier(define.identifier);
+    for (const std::string& other :
+         {identifier.substr(0, identifier.size() - 1), identifier + "_", "_" + identifier}) {
+      EXPECT_EQ(FindTemplateDefine(other), nullptr) << other;
+    }
+  }
+  // Before the first identifier, after the last and between them in their order.
+  for (const std::string_view other : {"", "A", "ZZZ", "MAXPLAYERHEALTI", "maxplayerhealth"}) {
+    EXPECT_EQ(FindTemplateDefine(other), nullptr) << other;
+  }
+}
+
 TEST(UserConTemplateTest, ValuesAreTheNumbersTheGameReadsPaddedToTheirFields) {
   const struct {
     std::string snippet;
