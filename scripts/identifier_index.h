@@ -15,13 +15,19 @@ namespace scripts {
 template <std::size_t N>
 using IdentifierOrder = std::array<uint8_t, N>;
 
+// The order of the search: shorter identifiers first, those of one length by their bytes. The
+// lengths of a table's identifiers vary, so most steps are decided by the lengths alone.
+constexpr bool IdentifierBefore(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 template <typename Entry, std::size_t N>
 constexpr IdentifierOrder<N> OrderByIdentifier(const std::array<Entry, N>& table) {
   static_assert(N <= 256, "an entry's place must fit a byte");
   IdentifierOrder<N> order{};
   for (std::size_t k = 0; k < N; ++k) order[k] = static_cast<uint8_t>(k);
   std::sort(order.begin(), order.end(), [&table](uint8_t a, uint8_t b) {
-    return table[a].identifier < table[b].identifier;
+    return IdentifierBefore(table[a].identifier, table[b].identifier);
   });
   return order;
 }
@@ -42,7 +48,9 @@ const Entry* FindByIdentifier(const std::array<Entry, N>& table, const Identifie
                               std::string_view identifier) {
   const auto at = std::lower_bound(
       order.begin(), order.end(), identifier,
-      [&table](uint8_t k, std::string_view wanted) { return table[k].identifier < wanted; });
+      [&table](uint8_t k, std::string_view wanted) {
+        return IdentifierBefore(table[k].identifier, wanted);
+      });
   if (at == order.end() || table[*at].identifier != identifier) return nullptr;
   return &table[*at];
 }
