@@ -175,6 +175,9 @@ TEST(UserConTemplateTest, ValuesAreTheNumbersTheGameReadsPaddedToTheirFields) {
       {"define BOOT_AMOUNT 200//no blank before the comment\n", "BOOT_AMOUNT", "200 "},
       {"// define BOOT_AMOUNT 5\n/* define BOOT_AMOUNT 6 */ define BOOT_AMOUNT 7\n",
        "BOOT_AMOUNT", "7   "},
+      {"/*/ define BOOT_AMOUNT 5 */ define BOOT_AMOUNT 7\n", "BOOT_AMOUNT", "7   "},
+      {"define/**/BOOT_AMOUNT/* x */7//y\n", "BOOT_AMOUNT", "7   "},
+      {"definex define BOOT_AMOUNT 7\n", "BOOT_AMOUNT", "7   "},
   };
   for (const auto& c : cases) {
     const UserConTemplate read = ReadOrFail(Filler(c.snippet) + c.snippet);
@@ -277,10 +280,19 @@ TEST(UserConTemplateTest, RefusesWhatTheEditorCannotServe) {
        TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
       {"only in a quote", "definequote 5 define FREEZETHROWER_WEAPON_STRENGTH 20\n", {},
        TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
+      {"only in a volume's name", "definevolumename 1 define FREEZETHROWER_WEAPON_STRENGTH 20\n",
+       {}, TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
+      {"only in a skill's name", "defineskillname 1 define FREEZETHROWER_WEAPON_STRENGTH 20\n",
+       {}, TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
+      {"only in a level's name", "definelevelname 1 1 define FREEZETHROWER_WEAPON_STRENGTH 20\n",
+       {}, TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
       {"all behind a comment never closed", "/* no end\n", {}, TemplateFault::kMissing,
        "MAXPLAYERHEALTH", 0},
       {"twice", "define SHARKSTRENGTH 35\n// sharks\ndefine SHARKSTRENGTH 35\n", {},
        TemplateFault::kTwice, "SHARKSTRENGTH", 3},
+      {"twice, after a comment of three lines",
+       "define SHARKSTRENGTH 35\n/* a\r\nb\n*/ // c\ndefine SHARKSTRENGTH 35\n", {},
+       TemplateFault::kTwice, "SHARKSTRENGTH", 5},
       {"twice, the second without its value", "define SHARKSTRENGTH 35\ndefine SHARKSTRENGTH\n",
        {}, TemplateFault::kTwice, "SHARKSTRENGTH", 2},
       {"too wide", "define MAXPLAYERHEALTH 1000\n", {}, TemplateFault::kTooWide,
@@ -307,6 +319,12 @@ TEST(UserConTemplateTest, RefusesWhatTheEditorCannotServe) {
        TemplateFault::kNotOnOneLine, "MAXPLAYERHEALTH", 1},
       {"its value in a comment", "define MAXPLAYERHEALTH // 100\n", {},
        TemplateFault::kNotOnOneLine, "MAXPLAYERHEALTH", 1},
+      {"its value after a comment that ends the line", "\ndefine MAXPLAYERHEALTH /*\n*/ 100\n",
+       {}, TemplateFault::kNotOnOneLine, "MAXPLAYERHEALTH", 2},
+      {"a slash inside the value", "define MAXPLAYERHEALTH 10/2\n", {},
+       TemplateFault::kNotANumber, "MAXPLAYERHEALTH", 1},
+      {"a slash before the value", "define MAXPLAYERHEALTH /5\n", {},
+       TemplateFault::kNotANumber, "MAXPLAYERHEALTH", 1},
       {"the first fault in the text's order",
        "define SHARKSTRENGTH x\ndefine MAXPLAYERHEALTH 1000\n", "BOSS4STRENGTH",
        TemplateFault::kNotANumber, "SHARKSTRENGTH", 1},
@@ -368,6 +386,9 @@ TEST(UserConTemplateTest, MessagesNameTheDefineAndTheReason) {
       {"define FIRSTAID_AMOUNT \x01" + std::string(30, 'A') + "\n" + Filler("FIRSTAID_AMOUNT"),
        "USER.CON: define FIRSTAID_AMOUNT is AAAAAAAAAAAAAAAAAAAAAAAA... (line 1), neither a "
        "decimal number nor the name of a number defined before it"},
+      {"define FIRSTAID_AMOUNT 10/2//half\n" + Filler("FIRSTAID_AMOUNT"),
+       "USER.CON: define FIRSTAID_AMOUNT is 10/2 (line 1), neither a decimal number nor the "
+       "name of a number defined before it"},
       {"define FIRSTAID_AMOUNT \xFE\n" + Filler("FIRSTAID_AMOUNT"),
        "USER.CON: define FIRSTAID_AMOUNT is ? (line 1), neither a decimal number nor the "
        "name of a number defined before it"},
