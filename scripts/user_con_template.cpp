@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 #include "scripts/identifier_index.h"
@@ -85,11 +85,6 @@ bool TakesRestOfLine(std::string_view keyword) {
          keyword == "defineskillname" || keyword == "definelevelname";
 }
 
-struct Word {
-  size_t at;
-  size_t size;
-};
-
 // The words of code in a text, in order, comments passed over. Runs of blanks and words are
 // each passed over by one call of the C library's span functions, comments by a search for
 // their end; line ends are counted only where a line is asked for (LineCounter).
@@ -97,9 +92,10 @@ class Words {
  public:
   // REQUIRES: `text` holds no NUL (its terminating NUL ends every span); it outlives this.
   explicit Words(const std::string& text)
-      : begin_(text.c_str()), at_(text.c_str()), end_(text.c_str() + text.size()) {}
+      : at_(text.c_str()), end_(text.c_str() + text.size()) {}
 
-  std::optional<Word> Next() {
+  // A view into the text.
+  std::optional<std::string_view> Next() {
     const char* at = at_;
     for (;;) {
       at += std::strspn(at, kSpaces.data());
@@ -117,7 +113,7 @@ class Words {
           at += std::strcspn(at + 1, kWordEnds.data()) + 1;
         } while (*at == '/' && !CommentStartsAt(at, '/') && !CommentStartsAt(at, '*'));
         at_ = at;
-        return Word{static_cast<size_t>(start - begin_), static_cast<size_t>(at - start)};
+        return std::string_view(start, static_cast<size_t>(at - start));
       }
     }
     at_ = at;
@@ -140,7 +136,6 @@ class Words {
     return at[0] == '/' && at[1] == second;
   }
 
-  const char* begin_;
   const char* at_;
   const char* end_;
 };
@@ -170,6 +165,46 @@ class LineCounter {
   std::string_view text_;
   size_t counted_ = 0;
   int line_ = 1;
+};
+
+// The first define of each name, found by its name: an open-addressing table of the
+// defines' numbers, kept at most half full. A text of many defines costs one hash of each
+// name, where a map would also allocate a node for each.
+class DefineNames {
+ public:
+  // The number of the define first given `name`, or -1.
+  int Find(std::string_view name) const {
+    if (slots_.empty()) return -1;
+    for (size_t at = Start(name);; at = (at + 1) & (slots_.size() - 1)) {
+      const int define = slots_[at];
+      if (define < 0 || names_[static_cast<size_t>(define)] == name) return define;
+    }
+  }
+
+  // Gives `name` the next number, from 0. REQUIRES: Find(name) is -1.
+  void Add(std::string_view name) {
+    names_.push_back(name);
+    if (2 * names_.size() <= slots_.size()) {
+      Place(names_.size() - 1);
+      return;
+    }
+    slots_.assign(std::max<size_t>(64, 2 * slots_.size()), -1);
+    for (size_t define = 0; define < names_.size(); ++define) Place(define);
+  }
+
+ private:
+  size_t Start(std::string_view name) const {
+    return std::hash<std::string_view>()(name) & (slots_.size() - 1);
+  }
+
+  void Place(size_t define) {
+    size_t at = Start(names_[define]);
+    while (slots_[at] >= 0) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = static_cast<int>(define);
+  }
+
+  std::vector<std::string_view> names_;  // by number
+  std::vector<int> slots_;               // a number or -1; a power of two of them
 };
 
 // A value as a message shows it: printable ASCII only, and not too long.
@@ -316,69 +351,67 @@ std::variant<UserConTemplate, TemplateRefusal> UserConTemplate::Read(std::string
   UserConTemplate read;
   read.text_.assign(text);
   const std::string_view all = read.text_;
-  auto of = [all](const Word& word) { return all.substr(word.at, word.size); };
+  auto at = [all](std::string_view word) { return static_cast<size_t>(word.data() - all.data()); };
 
   // The first define of each name, and the number each resolves to ("" for none).
-  std::unordered_map<std::string_view, int> first;
+  DefineNames first;
   std::vector<std::string_view> resolved;
   // The line of each of the editor's defines, 0 until it is found.
   std::array<int, kTemplateDefineCount> slot_line{};
 
   Words words(read.text_);
   LineCounter lines(all);
-  while (const std::optional<Word> keyword = words.Next()) {
-    const std::string_view statement = of(*keyword);
+  while (const std::optional<std::string_view> keyword = words.Next()) {
     // The statements read here all begin so; most words are something else.
-    if (!statement.starts_with("define")) continue;
-    if (TakesRestOfLine(statement)) {
+    if (!keyword->starts_with("define")) continue;
+    if (TakesRestOfLine(*keyword)) {
       words.SkipLine();
       continue;
     }
-    if (statement != "define") continue;
+    if (*keyword != "define") continue;
     // The game reads the name and the value wherever they follow; only the editor's
     // defines must stand on one line, where the writer can find them again.
-    const std::optional<Word> name = words.Next();
-    if (!name) break;
-    const std::string_view identifier = of(*name);
-    const TemplateDefine* entry = FindTemplateDefine(identifier);
+    const std::optional<std::string_view> identifier = words.Next();
+    if (!identifier) break;
+    const TemplateDefine* entry = FindTemplateDefine(*identifier);
     const int slot = entry == nullptr ? -1 : static_cast<int>(entry - kTemplateDefines.data());
-    const std::optional<Word> value = words.Next();
+    const std::optional<std::string_view> value = words.Next();
     int line = 0;  // the keyword's, for the editor's defines
     if (slot >= 0) {
       const size_t s = static_cast<size_t>(slot);
-      line = lines.LineOf(keyword->at);
+      line = lines.LineOf(at(*keyword));
       if (slot_line[s] > 0) {
-        TemplateRefusal refusal = Refused(TemplateFault::kTwice, identifier, line);
+        TemplateRefusal refusal = Refused(TemplateFault::kTwice, *identifier, line);
         refusal.first_line = slot_line[s];
         return refusal;
       }
-      if (!value) return Refused(TemplateFault::kNoValue, identifier, line);
+      if (!value) return Refused(TemplateFault::kNoValue, *identifier, line);
       // The name stands between the keyword and the value.
-      if (all.substr(keyword->at, value->at - keyword->at).find('\n') != std::string_view::npos) {
-        return Refused(TemplateFault::kNotOnOneLine, identifier, line);
+      if (all.substr(at(*keyword), at(*value) - at(*keyword)).find('\n') !=
+          std::string_view::npos) {
+        return Refused(TemplateFault::kNotOnOneLine, *identifier, line);
       }
     }
     if (!value) break;
     // A second define of a name is ignored, as the game ignores it.
-    if (first.contains(identifier)) continue;
+    if (first.Find(*identifier) >= 0) continue;
 
     Define define;
-    define.value_at = value->at;
-    define.value_size = value->size;
+    define.value_at = at(*value);
+    define.value_size = value->size();
     define.slot = slot;
-    const std::string_view value_text = of(*value);
-    std::string_view number = NumberDigits(value_text);
+    std::string_view number = NumberDigits(*value);
     if (!number.empty()) {
-      define.number_at = static_cast<size_t>(number.data() - all.data());
+      define.number_at = at(number);
       define.number_size = number.size();
-    } else if (const auto named = first.find(value_text); named != first.end()) {
-      define.named = named->second;
-      number = resolved[static_cast<size_t>(named->second)];
+    } else if (const int named = first.Find(*value); named >= 0) {
+      define.named = named;
+      number = resolved[static_cast<size_t>(named)];
     }
     if (slot >= 0) {
       if (number.empty() || number.size() > static_cast<size_t>(entry->width)) {
-        TemplateRefusal refusal = Refused(TemplateFault::kNotANumber, identifier, line);
-        refusal.value = Shown(value_text);
+        TemplateRefusal refusal = Refused(TemplateFault::kNotANumber, *identifier, line);
+        refusal.value = Shown(*value);
         // What must fit is the number the game reads, whether written out or named.
         if (!number.empty()) {
           refusal.fault = TemplateFault::kTooWide;
@@ -391,7 +424,7 @@ std::variant<UserConTemplate, TemplateRefusal> UserConTemplate::Read(std::string
       entry->assign(read.values_, padded);
       slot_line[static_cast<size_t>(slot)] = line;
     }
-    first.emplace(identifier, static_cast<int>(read.defines_.size()));
+    first.Add(*identifier);
     resolved.push_back(number);
     read.defines_.push_back(define);
   }
