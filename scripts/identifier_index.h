@@ -1,58 +1,61 @@
 // A lookup by identifier in a fixed table whose entries each have an `identifier`: the
-// entries' places sorted by identifier when the program is compiled, then searched by halves,
-// so that a lookup costs a handful of comparisons however long the table.
+// entries' places by the hash of their identifiers, in a table at most a quarter full, so
+// that a lookup hashes the identifier once and compares it with one entry, mostly, or none.
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace scripts {
 
-// The places of a table of at most 256 entries, in their identifiers' order.
-template <std::size_t N>
-using IdentifierOrder = std::array<uint8_t, N>;
-
-// The order of the search: shorter identifiers first, those of one length by their bytes. The
-// lengths of a table's identifiers vary, so most steps are decided by the lengths alone.
-constexpr bool IdentifierBefore(std::string_view a, std::string_view b) {
-  return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
-template <typename Entry, std::size_t N>
-constexpr IdentifierOrder<N> OrderByIdentifier(const std::array<Entry, N>& table) {
-  static_assert(N <= 256, "an entry's place must fit a byte");
-  IdentifierOrder<N> order{};
-  for (std::size_t k = 0; k < N; ++k) order[k] = static_cast<uint8_t>(k);
-  std::sort(order.begin(), order.end(), [&table](uint8_t a, uint8_t b) {
-    return IdentifierBefore(table[a].identifier, table[b].identifier);
-  });
-  return order;
-}
-
 // Whether no two entries share an identifier: else a lookup would find only one of them.
 template <typename Entry, std::size_t N>
-constexpr bool IdentifiersDiffer(const std::array<Entry, N>& table,
-                                 const IdentifierOrder<N>& order) {
-  return std::adjacent_find(order.begin(), order.end(), [&table](uint8_t a, uint8_t b) {
-           return table[a].identifier == table[b].identifier;
-         }) == order.end();
+constexpr bool IdentifiersDiffer(const std::array<Entry, N>& table) {
+  for (std::size_t a = 0; a < N; ++a) {
+    for (std::size_t b = a + 1; b < N; ++b) {
+      if (table[a].identifier == table[b].identifier) return false;
+    }
+  }
+  return true;
 }
 
-// The entry of `table` whose identifier is `identifier` (exact case), or nullptr.
-// REQUIRES: `order` is OrderByIdentifier(table).
 template <typename Entry, std::size_t N>
-const Entry* FindByIdentifier(const std::array<Entry, N>& table, const IdentifierOrder<N>& order,
-                              std::string_view identifier) {
-  const auto at = std::lower_bound(
-      order.begin(), order.end(), identifier,
-      [&table](uint8_t k, std::string_view wanted) {
-        return IdentifierBefore(table[k].identifier, wanted);
-      });
-  if (at == order.end() || table[*at].identifier != identifier) return nullptr;
-  return &table[*at];
-}
+class IdentifierIndex {
+ public:
+  // REQUIRES: IdentifiersDiffer(table); `table` outlives this.
+  explicit IdentifierIndex(const std::array<Entry, N>& table) : table_(table) {
+    slots_.fill(kEmpty);
+    for (std::size_t k = 0; k < N; ++k) {
+      std::size_t at = Start(table[k].identifier);
+      while (slots_[at] != kEmpty) at = (at + 1) % kSlots;
+      slots_[at] = static_cast<uint8_t>(k);
+    }
+  }
+
+  // The entry whose identifier is `identifier` (exact case), or nullptr.
+  const Entry* Find(std::string_view identifier) const {
+    for (std::size_t at = Start(identifier);; at = (at + 1) % kSlots) {
+      if (slots_[at] == kEmpty) return nullptr;
+      const Entry& entry = table_[slots_[at]];
+      if (entry.identifier == identifier) return &entry;
+    }
+  }
+
+ private:
+  static_assert(N < 255, "an entry's place must fit a byte, besides the empty mark");
+  static constexpr uint8_t kEmpty = 255;
+  static constexpr std::size_t kSlots = std::bit_ceil(4 * N);
+
+  static std::size_t Start(std::string_view identifier) {
+    return std::hash<std::string_view>()(identifier) % kSlots;
+  }
+
+  const std::array<Entry, N>& table_;
+  std::array<uint8_t, kSlots> slots_;
+};
 
 }  // namespace scripts

@@ -132,12 +132,12 @@ constexpr std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
 
 namespace {
 
-// Every define line of the settings section looks for its slot: by halves, not one by one.
-constexpr IdentifierOrder<kSettingsSlotCount> kSlotOrder = OrderByIdentifier(SettingsSlots);
-static_assert(IdentifiersDiffer(SettingsSlots, kSlotOrder));
+// Every define line of the settings section looks for its slot.
+static_assert(IdentifiersDiffer(SettingsSlots));
 
 const SettingsSlot* FindSlot(std::string_view identifier) {
-  return FindByIdentifier(SettingsSlots, kSlotOrder, identifier);
+  static const IdentifierIndex index(SettingsSlots);
+  return index.Find(identifier);
 }
 
 }  // namespace
