@@ -5,6 +5,7 @@
 #include "scripts/user_con_template.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -167,14 +168,22 @@ class LineCounter {
   int line_ = 1;
 };
 
+// A game's USER.CON defines about 120 names: room for them from the start.
+constexpr size_t kUsualDefines = 128;
+
 // The first define of each name, found by its name: an open-addressing table of the
 // defines' numbers, kept at most half full. A text of many defines costs one hash of each
 // name, where a map would also allocate a node for each.
 class DefineNames {
  public:
+  // Room for `expected` names before the table grows. REQUIRES: expected > 0.
+  explicit DefineNames(size_t expected) {
+    names_.reserve(expected);
+    slots_.assign(std::bit_ceil(2 * expected), -1);
+  }
+
   // The number of the define first given `name`, or -1.
   int Find(std::string_view name) const {
-    if (slots_.empty()) return -1;
     for (size_t at = Start(name);; at = (at + 1) & (slots_.size() - 1)) {
       const int define = slots_[at];
       if (define < 0 || names_[static_cast<size_t>(define)] == name) return define;
@@ -188,7 +197,7 @@ class DefineNames {
       Place(names_.size() - 1);
       return;
     }
-    slots_.assign(std::max<size_t>(64, 2 * slots_.size()), -1);
+    slots_.assign(2 * slots_.size(), -1);
     for (size_t define = 0; define < names_.size(); ++define) Place(define);
   }
 
@@ -292,14 +301,11 @@ constexpr std::array<TemplateDefine, kTemplateDefineCount> kTemplateDefines = {{
     Entry<groups::kLater, &LaterValues::episode4Boss>("BOSS4STRENGTH"),
 }};
 
-namespace {
-constexpr IdentifierOrder<kTemplateDefineCount> kTemplateDefineOrder =
-    OrderByIdentifier(kTemplateDefines);
-static_assert(IdentifiersDiffer(kTemplateDefines, kTemplateDefineOrder));
-}  // namespace
+static_assert(IdentifiersDiffer(kTemplateDefines));
 
 const TemplateDefine* FindTemplateDefine(std::string_view identifier) {
-  return FindByIdentifier(kTemplateDefines, kTemplateDefineOrder, identifier);
+  static const IdentifierIndex index(kTemplateDefines);
+  return index.Find(identifier);
 }
 
 std::string TemplateRefusal::Message(std::string_view file) const {
@@ -354,8 +360,10 @@ std::variant<UserConTemplate, TemplateRefusal> UserConTemplate::Read(std::string
   auto at = [all](std::string_view word) { return static_cast<size_t>(word.data() - all.data()); };
 
   // The first define of each name, and the number each resolves to ("" for none).
-  DefineNames first;
+  DefineNames first(kUsualDefines);
   std::vector<std::string_view> resolved;
+  resolved.reserve(kUsualDefines);
+  read.defines_.reserve(kUsualDefines);
   // The line of each of the editor's defines, 0 until it is found.
   std::array<int, kTemplateDefineCount> slot_line{};
 

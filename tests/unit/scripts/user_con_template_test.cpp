@@ -185,6 +185,24 @@ TEST(UserConTemplateTest, ValuesAreTheNumbersTheGameReadsPaddedToTheirFields) {
   }
 }
 
+TEST(UserConTemplateTest, NamesAreFollowedThroughThousandsOfDefines) {
+  // N0 is 5, each later Nk names the one before it, and each name is defined again with
+  // another value that the game ignores.
+  std::string snippet = "define N0 5\n";
+  constexpr int kNames = 3000;
+  for (int k = 1; k < kNames; ++k) {
+    snippet += "define N" + std::to_string(k) + " N" + std::to_string(k - 1) + "\n";
+    snippet += "define N" + std::to_string(k / 2) + " 7\n";
+  }
+  snippet += "define FIRSTAID_AMOUNT N" + std::to_string(kNames - 1) + "\n";
+  const UserConTemplate read = ReadOrFail(Filler(snippet) + snippet);
+  EXPECT_EQ(StoredText(read.values(), "FIRSTAID_AMOUNT"), "5  ");
+  EXPECT_EQ(read.Write(read.values()), Filler(snippet) + snippet);
+  const ValueTable changed = Changed(read.values(), {{"FIRSTAID_AMOUNT", "90 "}});
+  EXPECT_EQ(read.Write(changed),
+            Filler(snippet) + ReplacedOnce(snippet, "AMOUNT N2999\n", "AMOUNT 90\n"));
+}
+
 TEST(UserConTemplateTest, WritesOnlyTheValuesThatWouldGiveTheGameAnotherNumber) {
   const std::string kFirstAid =
       "define MAXPLAYERHEALTH 100\ndefine FIRSTAID_AMOUNT MAXPLAYERHEALTH\n";
