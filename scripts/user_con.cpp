@@ -142,9 +142,7 @@ const SettingsSlot* FindSlot(std::string_view identifier) {
 
 }  // namespace
 
-void WritePiece(OutputFile& file, StockPiece piece) {
-  for (const std::string_view line : piece) file.WriteLine(line);
-}
+void WritePiece(OutputFile& file, StockPiece piece) { file.WriteBytes(piece.Written()); }
 
 void WriteHeaderSection(OutputFile& file) {
   file.WriteLine("");
