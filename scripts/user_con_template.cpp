@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -177,43 +178,50 @@ constexpr size_t kUsualDefines = 128;
 class DefineNames {
  public:
   // Room for `expected` names before the table grows. REQUIRES: expected > 0.
-  explicit DefineNames(size_t expected) {
+  explicit DefineNames(size_t expected)
+      : slot_count_(std::bit_ceil(2 * expected)),
+        slots_(std::make_unique<uint32_t[]>(slot_count_)) {
     names_.reserve(expected);
-    slots_.assign(std::bit_ceil(2 * expected), -1);
   }
 
   // The number of the define first given `name`, or -1.
   int Find(std::string_view name) const {
-    for (size_t at = Start(name);; at = (at + 1) & (slots_.size() - 1)) {
-      const int define = slots_[at];
-      if (define < 0 || names_[static_cast<size_t>(define)] == name) return define;
+    for (size_t at = Start(name);; at = (at + 1) & (slot_count_ - 1)) {
+      const uint32_t slot = slots_[at];
+      if (slot == kEmpty) return -1;
+      if (names_[slot - 1] == name) return static_cast<int>(slot - 1);
     }
   }
 
   // Gives `name` the next number, from 0. REQUIRES: Find(name) is -1.
   void Add(std::string_view name) {
     names_.push_back(name);
-    if (2 * names_.size() <= slots_.size()) {
+    if (2 * names_.size() <= slot_count_) {
       Place(names_.size() - 1);
       return;
     }
-    slots_.assign(2 * slots_.size(), -1);
+    slot_count_ *= 2;
+    slots_ = std::make_unique<uint32_t[]>(slot_count_);
     for (size_t define = 0; define < names_.size(); ++define) Place(define);
   }
 
  private:
+  // A place holds a define's number plus one; a new table (zeroed) is all empty places.
+  static constexpr uint32_t kEmpty = 0;
+
   size_t Start(std::string_view name) const {
-    return std::hash<std::string_view>()(name) & (slots_.size() - 1);
+    return std::hash<std::string_view>()(name) & (slot_count_ - 1);
   }
 
   void Place(size_t define) {
     size_t at = Start(names_[define]);
-    while (slots_[at] >= 0) at = (at + 1) & (slots_.size() - 1);
-    slots_[at] = static_cast<int>(define);
+    while (slots_[at] != kEmpty) at = (at + 1) & (slot_count_ - 1);
+    slots_[at] = static_cast<uint32_t>(define + 1);
   }
 
   std::vector<std::string_view> names_;  // by number
-  std::vector<int> slots_;               // a number or -1; a power of two of them
+  size_t slot_count_;                    // a power of two
+  std::unique_ptr<uint32_t[]> slots_;
 };
 
 // A value as a message shows it: printable ASCII only, and not too long.
