@@ -133,7 +133,7 @@ constexpr std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
 
 namespace {
 
-// Every define line of the settings section looks for its slot.
+// A define line finds its slot by its identifier: no two slots may share one.
 static_assert(IdentifiersDiffer(SettingsSlots));
 
 const SettingsSlot* FindSlot(std::string_view identifier) {
