@@ -21,6 +21,8 @@ namespace {
 // The buffer of an output file is written out once it holds this much.
 constexpr size_t kFlushThreshold = 64 * 1024;
 
+constexpr std::string_view kLineEnd = "\r\n";
+
 // Links followed before a name is taken as it stands (the system's own limit is similar).
 constexpr int kMaxLinkHops = 40;
 
@@ -200,6 +202,9 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, NewNa
   OutputFile file;
   file.fs_ = &fs;
   file.target_ = target;
+  // The buffer is made its full size at once: a file of many lines is not copied again each
+  // time the buffer would outgrow itself on the way there.
+  file.buffer_.reserve(kFlushThreshold);
   static unsigned serial = 0;
   for (;;) {
     std::string temp = TemporaryName(target, fs.CurrentProcessId(), ++serial);
@@ -230,7 +235,7 @@ OutputFile OutputFile::Create(const Folder& folder, std::string_view name, NewNa
 
 void OutputFile::WriteLine(std::string_view line, CheckSite site) {
   buffer_.append(line);
-  buffer_.append("\r\n");
+  buffer_.append(kLineEnd);
   if (buffer_.size() >= kFlushThreshold && !in_place_) Flush(site);
 }
 

@@ -1,6 +1,6 @@
 // The game's stock script texts, generated at build time from STOCK_CON_DIR by
-// tools/stock_gen and checked there against their published figures. Lines are held
-// without line ends, trailing blanks kept.
+// tools/stock_gen and checked there against their published figures. Lines are held as the
+// programs write them, each followed by CR LF, trailing blanks kept.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,9 @@
 namespace scripts {
 
 // A section or piece: consecutive lines of a script file. Each file's text is one block of
-// characters, its lines back to back without line ends, with a table of where each line
+// characters, its lines back to back each with its CR LF, with a table of where each line
 // starts (and, last, where the text ends): the programs then carry no pointer per line,
-// and nothing to fix up at start.
+// nothing to fix up at start, and a piece is written as one run of bytes.
 class StockPiece {
  public:
   class Iterator {
@@ -26,8 +26,9 @@ class StockPiece {
 
     constexpr Iterator() = default;
     constexpr Iterator(const char* text, const uint32_t* start) : text_(text), start_(start) {}
+    // The line without its line end.
     constexpr std::string_view operator*() const {
-      return {text_ + start_[0], static_cast<size_t>(start_[1] - start_[0])};
+      return {text_ + start_[0], static_cast<size_t>(start_[1] - start_[0]) - kLineEnd.size()};
     }
     constexpr Iterator& operator++() {
       ++start_;
@@ -50,11 +51,19 @@ class StockPiece {
   constexpr StockPiece(const char* text, const uint32_t* starts, size_t count)
       : text_(text), starts_(starts), count_(count) {}
 
+  // How every line of a block ends.
+  static constexpr std::string_view kLineEnd = "\r\n";
+
   constexpr size_t size() const { return count_; }
   constexpr bool empty() const { return count_ == 0; }
   constexpr std::string_view operator[](size_t line) const { return *Iterator(text_, starts_ + line); }
   constexpr Iterator begin() const { return Iterator(text_, starts_); }
   constexpr Iterator end() const { return Iterator(text_, starts_ + count_); }
+  // The piece as it is written: every line followed by its CR LF.
+  constexpr std::string_view Written() const {
+    if (count_ == 0) return {};
+    return {text_ + starts_[0], static_cast<size_t>(starts_[count_] - starts_[0])};
+  }
 
  private:
   const char* text_ = nullptr;

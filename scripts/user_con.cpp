@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "scripts/identifier_index.h"
 #include "scripts/stock_texts.h"
 
 namespace scripts {
@@ -67,16 +69,9 @@ DefineLine SplitDefine(std::string_view line) {
   return define;
 }
 
-const SettingsSlot* FindSlot(std::string_view identifier) {
-  for (const SettingsSlot& slot : SettingsSlots) {
-    if (slot.identifier == identifier) return &slot;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
+constexpr std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
     {"MAXPLAYERHEALTH", FieldText<groups::kPlayer, &PlayerValues::regularHealth>},
     {"MAXPLAYERATOMICHEALTH", FieldText<groups::kPlayer, &PlayerValues::atomicHealth>},
     {"STARTARMORHEALTH", FieldText<groups::kPlayer, &PlayerValues::startingArmor>},
@@ -136,9 +131,59 @@ const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots = {{
     {"BOOT_AMOUNT", FieldText<groups::kPlayer, &PlayerValues::bootTimeLimit>},
 }};
 
-void WritePiece(OutputFile& file, StockPiece piece) {
-  for (const std::string_view line : piece) file.WriteLine(line);
+namespace {
+
+// A define line finds its slot by its identifier: no two slots may share one.
+static_assert(IdentifiersDiffer(SettingsSlots));
+
+const SettingsSlot* FindSlot(std::string_view identifier) {
+  static const IdentifierIndex index(SettingsSlots);
+  return index.Find(identifier);
 }
+
+// The editor's settings section without the table's values: the stock section with each
+// define's identifier padded to its value column, and the stock value kept where no slot
+// takes it. Each slot's value goes in at its place; the text before, between and after them
+// is the same at every save.
+struct SettingsForm {
+  struct Place {
+    size_t at;  // in text, where the value goes
+    const SettingsSlot* slot;
+  };
+  std::string text;
+  std::vector<Place> places;  // in the text's order
+};
+
+SettingsForm MakeSettingsForm() {
+  SettingsForm form;
+  bool after_startup = false;
+  for (const std::string_view line : StockUserCon(UserConSection::Settings)) {
+    if (line.starts_with(kGameStartup)) after_startup = true;
+    if (line.starts_with(kDefine)) {
+      const DefineLine define = SplitDefine(line);
+      const size_t pad = static_cast<size_t>(after_startup ? kIdentifierPadAfterStartup
+                                                           : kIdentifierPadBeforeStartup);
+      form.text.append(kDefine);
+      form.text.append(define.identifier);
+      // An identifier as long as the pad still gets one blank before its value.
+      form.text.append(define.identifier.size() < pad ? pad - define.identifier.size() : 1, ' ');
+      if (const SettingsSlot* slot = FindSlot(define.identifier)) {
+        form.places.push_back({form.text.size(), slot});
+      } else {
+        form.text.append(define.value);
+      }
+      form.text.append(define.tail);
+    } else {
+      form.text.append(line);
+    }
+    form.text.append(StockPiece::kLineEnd);
+  }
+  return form;
+}
+
+}  // namespace
+
+void WritePiece(OutputFile& file, StockPiece piece) { file.WriteBytes(piece.Written()); }
 
 void WriteHeaderSection(OutputFile& file) {
   file.WriteLine("");
@@ -148,26 +193,15 @@ void WriteHeaderSection(OutputFile& file) {
 }
 
 void WriteSettingsSection(OutputFile& file, const ValueTable& table) {
-  bool after_startup = false;
-  std::string written;
-  for (const std::string_view line : StockUserCon(UserConSection::Settings)) {
-    if (line.starts_with(kGameStartup)) after_startup = true;
-    if (!line.starts_with(kDefine)) {
-      file.WriteLine(line);
-      continue;
-    }
-    const DefineLine define = SplitDefine(line);
-    const size_t pad = static_cast<size_t>(after_startup ? kIdentifierPadAfterStartup
-                                                         : kIdentifierPadBeforeStartup);
-    written.assign(kDefine);
-    written.append(define.identifier);
-    // An identifier as long as the pad still gets one blank before its value.
-    written.append(define.identifier.size() < pad ? pad - define.identifier.size() : 1, ' ');
-    const SettingsSlot* slot = FindSlot(define.identifier);
-    written.append(slot != nullptr ? slot->text(table) : define.value);
-    written.append(define.tail);
-    file.WriteLine(written);
+  static const SettingsForm form = MakeSettingsForm();
+  const std::string_view text = form.text;
+  size_t written = 0;
+  for (const SettingsForm::Place& place : form.places) {
+    file.WriteBytes(text.substr(written, place.at - written));
+    file.WriteBytes(place.slot->text(table));
+    written = place.at;
   }
+  file.WriteBytes(text.substr(written));
 }
 
 void WriteStockSettingsSection(OutputFile& file) {

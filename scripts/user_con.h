@@ -31,7 +31,7 @@ extern const std::array<SettingsSlot, kSettingsSlotCount> SettingsSlots;
 inline constexpr int kIdentifierPadBeforeStartup = 26;
 inline constexpr int kIdentifierPadAfterStartup = 32;
 
-// Writes each line of `piece` followed by CR LF.
+// Writes each line of `piece` followed by CR LF (the piece as it is held, in one write).
 void WritePiece(OutputFile& file, StockPiece piece);
 
 void WriteHeaderSection(OutputFile& file);

@@ -5,11 +5,16 @@
 #include "scripts/user_con_template.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
+#include "scripts/identifier_index.h"
 #include "values/values_record.h"
 
 namespace scripts {
@@ -35,9 +40,20 @@ using values::PlayerValues;
 using values::WeaponPowerValues;
 namespace groups = values::groups;
 
-// Blanks and control bytes part words; a line feed ends a line as well. (A NUL never gets
-// here: such a text is refused first.)
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' && c != '\n'; }
+// Blanks, control bytes and line ends part words. A NUL never gets here (such a text is
+// refused first): it ends the text for the C library's span functions.
+constexpr std::array<char, ' ' + 1> kSpaces = [] {
+  std::array<char, ' ' + 1> spaces{};
+  for (size_t c = 1; c <= ' '; ++c) spaces[c - 1] = static_cast<char>(c);
+  return spaces;  // and its last, a NUL
+}();
+// Where a word may end: a space, or a slash that begins a comment.
+constexpr std::array<char, ' ' + 2> kWordEnds = [] {
+  std::array<char, ' ' + 2> ends{};
+  for (size_t c = 0; c < ' '; ++c) ends[c] = kSpaces[c];
+  ends[' '] = '/';
+  return ends;
+}();
 
 bool IsDigits(std::string_view text) {
   return !text.empty() &&
@@ -71,57 +87,141 @@ bool TakesRestOfLine(std::string_view keyword) {
          keyword == "defineskillname" || keyword == "definelevelname";
 }
 
-struct Word {
-  size_t at;
-  size_t size;
-  int line;  // 1-based, of its first byte
-};
-
-// The words of code in a text, in order, comments passed over.
+// The words of code in a text, in order, comments passed over. Runs of blanks and words are
+// each passed over by one call of the C library's span functions, comments by a search for
+// their end; line ends are counted only where a line is asked for (LineCounter).
 class Words {
  public:
-  explicit Words(std::string_view text) : text_(text) {}
+  // REQUIRES: `text` holds no NUL (its terminating NUL ends every span); it outlives this.
+  explicit Words(const std::string& text)
+      : at_(text.c_str()), end_(text.c_str() + text.size()) {}
 
-  std::optional<Word> Next() {
-    while (at_ < text_.size()) {
-      const char c = text_[at_];
-      if (c == '\n') {
-        ++line_;
-        ++at_;
-      } else if (IsSeparator(c)) {
-        ++at_;
-      } else if (CommentStartsAt(at_, '/')) {
-        at_ = std::min(text_.find('\n', at_), text_.size());
-      } else if (CommentStartsAt(at_, '*')) {
-        const size_t close = text_.find("*/", at_ + 2);
-        const size_t end = close == std::string_view::npos ? text_.size() : close + 2;
-        line_ += static_cast<int>(std::count(text_.begin() + static_cast<ptrdiff_t>(at_),
-                                             text_.begin() + static_cast<ptrdiff_t>(end), '\n'));
-        at_ = end;
+  // A view into the text.
+  std::optional<std::string_view> Next() {
+    const char* at = at_;
+    for (;;) {
+      at += std::strspn(at, kSpaces.data());
+      if (at == end_) break;
+      if (CommentStartsAt(at, '/')) {
+        at = LineEndFrom(at);
+      } else if (CommentStartsAt(at, '*')) {
+        const std::string_view rest(at + 2, static_cast<size_t>(end_ - at - 2));
+        const size_t close = rest.find("*/");
+        at = close == std::string_view::npos ? end_ : rest.data() + close + 2;
       } else {
-        const size_t start = at_;
-        while (at_ < text_.size() && !IsSeparator(text_[at_]) && text_[at_] != '\n' &&
-               !CommentStartsAt(at_, '/') && !CommentStartsAt(at_, '*')) {
-          ++at_;
-        }
-        return Word{start, at_ - start, line_};
+        const char* const start = at;
+        // A slash that begins no comment belongs to the word.
+        do {
+          at += std::strcspn(at + 1, kWordEnds.data()) + 1;
+        } while (*at == '/' && !CommentStartsAt(at, '/') && !CommentStartsAt(at, '*'));
+        at_ = at;
+        return std::string_view(start, static_cast<size_t>(at - start));
       }
     }
+    at_ = at;
     return std::nullopt;
   }
 
   // Passes over the rest of the current line, whatever it holds; its line end stays.
-  void SkipLine() { at_ = std::min(text_.find('\n', at_), text_.size()); }
+  void SkipLine() { at_ = LineEndFrom(at_); }
 
  private:
-  // Whether "/" followed by `second` stands at `at`.
-  bool CommentStartsAt(size_t at, char second) const {
-    return text_[at] == '/' && at + 1 < text_.size() && text_[at + 1] == second;
+  // The first line end from `at` on, or the text's end.
+  const char* LineEndFrom(const char* at) const {
+    const void* line_end = std::memchr(at, '\n', static_cast<size_t>(end_ - at));
+    return line_end == nullptr ? end_ : static_cast<const char*>(line_end);
   }
 
+  // Whether "/" followed by `second` stands at `at` (the terminating NUL stands after the
+  // last byte). REQUIRES: at < end_.
+  static bool CommentStartsAt(const char* at, char second) {
+    return at[0] == '/' && at[1] == second;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
+int LineEnds(std::string_view text) {
+  int count = 0;
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The line (1-based) of a place in a text, asked for places in the text's order: each line
+// end is counted once.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+
+  // REQUIRES: `at` is no earlier than the place last asked for.
+  int LineOf(size_t at) {
+    line_ += LineEnds(text_.substr(counted_, at - counted_));
+    counted_ = at;
+    return line_;
+  }
+
+ private:
   std::string_view text_;
-  size_t at_ = 0;
+  size_t counted_ = 0;
   int line_ = 1;
+};
+
+// A game's USER.CON defines about 120 names: room for them from the start.
+constexpr size_t kUsualDefines = 128;
+
+// The first define of each name, found by its name: an open-addressing table of the
+// defines' numbers, kept at most half full. A text of many defines costs one hash of each
+// name, where a map would also allocate a node for each.
+class DefineNames {
+ public:
+  // Room for `expected` names before the table grows. REQUIRES: expected > 0.
+  explicit DefineNames(size_t expected)
+      : slot_count_(std::bit_ceil(2 * expected)),
+        slots_(std::make_unique<uint32_t[]>(slot_count_)) {
+    names_.reserve(expected);
+  }
+
+  // The number of the define first given `name`, or -1.
+  int Find(std::string_view name) const {
+    for (size_t at = Start(name);; at = (at + 1) & (slot_count_ - 1)) {
+      const uint32_t slot = slots_[at];
+      if (slot == kEmpty) return -1;
+      if (names_[slot - 1] == name) return static_cast<int>(slot - 1);
+    }
+  }
+
+  // Gives `name` the next number, from 0. REQUIRES: Find(name) is -1.
+  void Add(std::string_view name) {
+    names_.push_back(name);
+    if (2 * names_.size() <= slot_count_) {
+      Place(names_.size() - 1);
+      return;
+    }
+    slot_count_ *= 2;
+    slots_ = std::make_unique<uint32_t[]>(slot_count_);
+    for (size_t define = 0; define < names_.size(); ++define) Place(define);
+  }
+
+ private:
+  // A place holds a define's number plus one; a new table (zeroed) is all empty places.
+  static constexpr uint32_t kEmpty = 0;
+
+  size_t Start(std::string_view name) const {
+    return std::hash<std::string_view>()(name) & (slot_count_ - 1);
+  }
+
+  void Place(size_t define) {
+    size_t at = Start(names_[define]);
+    while (slots_[at] != kEmpty) at = (at + 1) & (slot_count_ - 1);
+    slots_[at] = static_cast<uint32_t>(define + 1);
+  }
+
+  std::vector<std::string_view> names_;  // by number
+  size_t slot_count_;                    // a power of two
+  std::unique_ptr<uint32_t[]> slots_;
 };
 
 // A value as a message shows it: printable ASCII only, and not too long.
@@ -141,14 +241,9 @@ TemplateRefusal Refused(TemplateFault fault, std::string_view identifier = {}, i
   return refusal;
 }
 
-int LineAt(std::string_view text, size_t at) {
-  return 1 + static_cast<int>(std::count(text.begin(),
-                                         text.begin() + static_cast<ptrdiff_t>(at), '\n'));
-}
-
 }  // namespace
 
-const std::array<TemplateDefine, kTemplateDefineCount> kTemplateDefines = {{
+constexpr std::array<TemplateDefine, kTemplateDefineCount> kTemplateDefines = {{
     Entry<groups::kPlayer, &PlayerValues::regularHealth>("MAXPLAYERHEALTH"),
     Entry<groups::kPlayer, &PlayerValues::atomicHealth>("MAXPLAYERATOMICHEALTH"),
     Entry<groups::kPlayer, &PlayerValues::startingArmor>("STARTARMORHEALTH"),
@@ -214,11 +309,11 @@ const std::array<TemplateDefine, kTemplateDefineCount> kTemplateDefines = {{
     Entry<groups::kLater, &LaterValues::episode4Boss>("BOSS4STRENGTH"),
 }};
 
+static_assert(IdentifiersDiffer(kTemplateDefines));
+
 const TemplateDefine* FindTemplateDefine(std::string_view identifier) {
-  for (const TemplateDefine& define : kTemplateDefines) {
-    if (define.identifier == identifier) return &define;
-  }
-  return nullptr;
+  static const IdentifierIndex index(kTemplateDefines);
+  return index.Find(identifier);
 }
 
 std::string TemplateRefusal::Message(std::string_view file) const {
@@ -265,83 +360,87 @@ std::string TemplateRefusal::Message(std::string_view file) const {
 std::variant<UserConTemplate, TemplateRefusal> UserConTemplate::Read(std::string_view text) {
   if (text.size() > kMaxTemplateBytes) return Refused(TemplateFault::kTooLarge);
   if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
-    return Refused(TemplateFault::kNotText, {}, LineAt(text, nul));
+    return Refused(TemplateFault::kNotText, {}, 1 + LineEnds(text.substr(0, nul)));
   }
   UserConTemplate read;
   read.text_.assign(text);
   const std::string_view all = read.text_;
-  auto of = [all](const Word& word) { return all.substr(word.at, word.size); };
+  auto at = [all](std::string_view word) { return static_cast<size_t>(word.data() - all.data()); };
 
   // The first define of each name, and the number each resolves to ("" for none).
-  std::unordered_map<std::string_view, int> first;
+  DefineNames first(kUsualDefines);
   std::vector<std::string_view> resolved;
+  resolved.reserve(kUsualDefines);
+  read.defines_.reserve(kUsualDefines);
   // The line of each of the editor's defines, 0 until it is found.
   std::array<int, kTemplateDefineCount> slot_line{};
 
-  Words words(all);
-  while (const std::optional<Word> keyword = words.Next()) {
-    if (TakesRestOfLine(of(*keyword))) {
+  Words words(read.text_);
+  LineCounter lines(all);
+  while (const std::optional<std::string_view> keyword = words.Next()) {
+    // The statements read here all begin so; most words are something else.
+    if (!keyword->starts_with("define")) continue;
+    if (TakesRestOfLine(*keyword)) {
       words.SkipLine();
       continue;
     }
-    if (of(*keyword) != "define") continue;
+    if (*keyword != "define") continue;
     // The game reads the name and the value wherever they follow; only the editor's
     // defines must stand on one line, where the writer can find them again.
-    const std::optional<Word> name = words.Next();
-    if (!name) break;
-    const std::string_view identifier = of(*name);
-    const TemplateDefine* entry = FindTemplateDefine(identifier);
+    const std::optional<std::string_view> identifier = words.Next();
+    if (!identifier) break;
+    const TemplateDefine* entry = FindTemplateDefine(*identifier);
     const int slot = entry == nullptr ? -1 : static_cast<int>(entry - kTemplateDefines.data());
-    const std::optional<Word> value = words.Next();
+    const std::optional<std::string_view> value = words.Next();
+    int line = 0;  // the keyword's, for the editor's defines
     if (slot >= 0) {
       const size_t s = static_cast<size_t>(slot);
-      TemplateRefusal refusal = Refused(TemplateFault::kTwice, identifier, keyword->line);
+      line = lines.LineOf(at(*keyword));
       if (slot_line[s] > 0) {
+        TemplateRefusal refusal = Refused(TemplateFault::kTwice, *identifier, line);
         refusal.first_line = slot_line[s];
         return refusal;
       }
-      if (!value) {
-        refusal.fault = TemplateFault::kNoValue;
-        return refusal;
-      }
-      if (name->line != keyword->line || value->line != keyword->line) {
-        refusal.fault = TemplateFault::kNotOnOneLine;
-        return refusal;
+      if (!value) return Refused(TemplateFault::kNoValue, *identifier, line);
+      // The name stands between the keyword and the value.
+      if (all.substr(at(*keyword), at(*value) - at(*keyword)).find('\n') !=
+          std::string_view::npos) {
+        return Refused(TemplateFault::kNotOnOneLine, *identifier, line);
       }
     }
     if (!value) break;
     // A second define of a name is ignored, as the game ignores it.
-    if (first.contains(identifier)) continue;
+    if (first.Find(*identifier) >= 0) continue;
 
     Define define;
-    define.value_at = value->at;
-    define.value_size = value->size;
+    define.value_at = at(*value);
+    define.value_size = value->size();
     define.slot = slot;
-    const std::string_view value_text = of(*value);
-    std::string_view number = NumberDigits(value_text);
+    std::string_view number = NumberDigits(*value);
     if (!number.empty()) {
-      define.number_at = static_cast<size_t>(number.data() - all.data());
+      define.number_at = at(number);
       define.number_size = number.size();
-    } else if (const auto named = first.find(value_text); named != first.end()) {
-      define.named = named->second;
-      number = resolved[static_cast<size_t>(named->second)];
+    } else if (const int named = first.Find(*value); named >= 0) {
+      define.named = named;
+      number = resolved[static_cast<size_t>(named)];
     }
     if (slot >= 0) {
-      TemplateRefusal refusal = Refused(TemplateFault::kNotANumber, identifier, keyword->line);
-      refusal.value = Shown(value_text);
-      if (number.empty()) return refusal;
-      // What must fit is the number the game reads, whether written out or named.
-      if (number.size() > static_cast<size_t>(entry->width)) {
-        refusal.fault = TemplateFault::kTooWide;
-        if (define.named >= 0) refusal.value += " (" + std::string(number) + ")";
+      if (number.empty() || number.size() > static_cast<size_t>(entry->width)) {
+        TemplateRefusal refusal = Refused(TemplateFault::kNotANumber, *identifier, line);
+        refusal.value = Shown(*value);
+        // What must fit is the number the game reads, whether written out or named.
+        if (!number.empty()) {
+          refusal.fault = TemplateFault::kTooWide;
+          if (define.named >= 0) refusal.value += " (" + std::string(number) + ")";
+        }
         return refusal;
       }
       std::string padded(static_cast<size_t>(entry->width), ' ');
       padded.replace(0, number.size(), number);
       entry->assign(read.values_, padded);
-      slot_line[static_cast<size_t>(slot)] = keyword->line;
+      slot_line[static_cast<size_t>(slot)] = line;
     }
-    first.emplace(identifier, static_cast<int>(read.defines_.size()));
+    first.Add(*identifier);
     resolved.push_back(number);
     read.defines_.push_back(define);
   }

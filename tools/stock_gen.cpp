@@ -152,18 +152,20 @@ std::string Literal(const std::string& line) {
 }
 
 // Lines `first` on of `lines` as one block of characters, `<name>Text`, lines back to back
-// without line ends (one literal per line in the source), and `<name>Starts`, where each
-// line starts, then where the block ends.
+// each followed by CR LF, as written (one literal per line in the source), and
+// `<name>Starts`, where each line starts, then where the block ends.
 void EmitBlock(std::ostringstream& out, const std::string& name, const Lines& lines,
                size_t first) {
   out << "constexpr char " << name << "Text[] =\n";
-  for (size_t i = first; i < lines.size(); ++i) out << "    " << Literal(lines[i]) << "\n";
+  for (size_t i = first; i < lines.size(); ++i) {
+    out << "    " << Literal(lines[i] + std::string(scripts::StockPiece::kLineEnd)) << "\n";
+  }
   out << "    \"\";\n";
   out << "constexpr uint32_t " << name << "Starts[] = {";
   size_t at = 0;
   for (size_t i = first; i <= lines.size(); ++i) {
     out << ((i - first) % 12 == 0 ? "\n    " : " ") << at << ",";
-    if (i < lines.size()) at += lines[i].size();
+    if (i < lines.size()) at += lines[i].size() + scripts::StockPiece::kLineEnd.size();
   }
   out << "\n};\n\n";
 }

@@ -136,6 +136,21 @@ TEST(TemplateDefinesTest, TheFirst57AreTheSettingsSlotsWithTheirFields) {
   EXPECT_EQ(FindTemplateDefine("DOUBLEMAXPLAYERHEALTH"), nullptr);
 }
 
+TEST(TemplateDefinesTest, EachIdentifierFindsItsOwnEntryAndNoOtherName) {
+  for (const TemplateDefine& define : kTemplateDefines) {
+    EXPECT_EQ(FindTemplateDefine(define.identifier), &define) << define.identifier;
+    const std::string identifier(define.identifier);
+    for (const std::string& other :
+         {identifier.substr(0, identifier.size() - 1), identifier + "_", "_" + identifier}) {
+      EXPECT_EQ(FindTemplateDefine(other), nullptr) << other;
+    }
+  }
+  // Before the first identifier, after the last and between them in their order.
+  for (const std::string_view other : {"", "A", "ZZZ", "MAXPLAYERHEALTI", "maxplayerhealth"}) {
+    EXPECT_EQ(FindTemplateDefine(other), nullptr) << other;
+  }
+}
+
 TEST(UserConTemplateTest, ValuesAreTheNumbersTheGameReadsPaddedToTheirFields) {
   const struct {
     std::string snippet;
@@ -160,11 +175,32 @@ TEST(UserConTemplateTest, ValuesAreTheNumbersTheGameReadsPaddedToTheirFields) {
       {"define BOOT_AMOUNT 200//no blank before the comment\n", "BOOT_AMOUNT", "200 "},
       {"// define BOOT_AMOUNT 5\n/* define BOOT_AMOUNT 6 */ define BOOT_AMOUNT 7\n",
        "BOOT_AMOUNT", "7   "},
+      {"/*/ define BOOT_AMOUNT 5 */ define BOOT_AMOUNT 7\n", "BOOT_AMOUNT", "7   "},
+      {"define/**/BOOT_AMOUNT/* x */7//y\n", "BOOT_AMOUNT", "7   "},
+      {"definex define BOOT_AMOUNT 7\n", "BOOT_AMOUNT", "7   "},
   };
   for (const auto& c : cases) {
     const UserConTemplate read = ReadOrFail(Filler(c.snippet) + c.snippet);
     EXPECT_EQ(StoredText(read.values(), c.identifier), c.stored) << c.snippet;
   }
+}
+
+TEST(UserConTemplateTest, NamesAreFollowedThroughThousandsOfDefines) {
+  // N0 is 5, each later Nk names the one before it, and each name is defined again with
+  // another value that the game ignores.
+  std::string snippet = "define N0 5\n";
+  constexpr int kNames = 3000;
+  for (int k = 1; k < kNames; ++k) {
+    snippet += "define N" + std::to_string(k) + " N" + std::to_string(k - 1) + "\n";
+    snippet += "define N" + std::to_string(k / 2) + " 7\n";
+  }
+  snippet += "define FIRSTAID_AMOUNT N" + std::to_string(kNames - 1) + "\n";
+  const UserConTemplate read = ReadOrFail(Filler(snippet) + snippet);
+  EXPECT_EQ(StoredText(read.values(), "FIRSTAID_AMOUNT"), "5  ");
+  EXPECT_EQ(read.Write(read.values()), Filler(snippet) + snippet);
+  const ValueTable changed = Changed(read.values(), {{"FIRSTAID_AMOUNT", "90 "}});
+  EXPECT_EQ(read.Write(changed),
+            Filler(snippet) + ReplacedOnce(snippet, "AMOUNT N2999\n", "AMOUNT 90\n"));
 }
 
 TEST(UserConTemplateTest, WritesOnlyTheValuesThatWouldGiveTheGameAnotherNumber) {
@@ -262,10 +298,19 @@ TEST(UserConTemplateTest, RefusesWhatTheEditorCannotServe) {
        TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
       {"only in a quote", "definequote 5 define FREEZETHROWER_WEAPON_STRENGTH 20\n", {},
        TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
+      {"only in a volume's name", "definevolumename 1 define FREEZETHROWER_WEAPON_STRENGTH 20\n",
+       {}, TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
+      {"only in a skill's name", "defineskillname 1 define FREEZETHROWER_WEAPON_STRENGTH 20\n",
+       {}, TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
+      {"only in a level's name", "definelevelname 1 1 define FREEZETHROWER_WEAPON_STRENGTH 20\n",
+       {}, TemplateFault::kMissing, "FREEZETHROWER_WEAPON_STRENGTH", 0},
       {"all behind a comment never closed", "/* no end\n", {}, TemplateFault::kMissing,
        "MAXPLAYERHEALTH", 0},
       {"twice", "define SHARKSTRENGTH 35\n// sharks\ndefine SHARKSTRENGTH 35\n", {},
        TemplateFault::kTwice, "SHARKSTRENGTH", 3},
+      {"twice, after a comment of three lines",
+       "define SHARKSTRENGTH 35\n/* a\r\nb\n*/ // c\ndefine SHARKSTRENGTH 35\n", {},
+       TemplateFault::kTwice, "SHARKSTRENGTH", 5},
       {"twice, the second without its value", "define SHARKSTRENGTH 35\ndefine SHARKSTRENGTH\n",
        {}, TemplateFault::kTwice, "SHARKSTRENGTH", 2},
       {"too wide", "define MAXPLAYERHEALTH 1000\n", {}, TemplateFault::kTooWide,
@@ -292,6 +337,12 @@ TEST(UserConTemplateTest, RefusesWhatTheEditorCannotServe) {
        TemplateFault::kNotOnOneLine, "MAXPLAYERHEALTH", 1},
       {"its value in a comment", "define MAXPLAYERHEALTH // 100\n", {},
        TemplateFault::kNotOnOneLine, "MAXPLAYERHEALTH", 1},
+      {"its value after a comment that ends the line", "\ndefine MAXPLAYERHEALTH /*\n*/ 100\n",
+       {}, TemplateFault::kNotOnOneLine, "MAXPLAYERHEALTH", 2},
+      {"a slash inside the value", "define MAXPLAYERHEALTH 10/2\n", {},
+       TemplateFault::kNotANumber, "MAXPLAYERHEALTH", 1},
+      {"a slash before the value", "define MAXPLAYERHEALTH /5\n", {},
+       TemplateFault::kNotANumber, "MAXPLAYERHEALTH", 1},
       {"the first fault in the text's order",
        "define SHARKSTRENGTH x\ndefine MAXPLAYERHEALTH 1000\n", "BOSS4STRENGTH",
        TemplateFault::kNotANumber, "SHARKSTRENGTH", 1},
@@ -353,6 +404,9 @@ TEST(UserConTemplateTest, MessagesNameTheDefineAndTheReason) {
       {"define FIRSTAID_AMOUNT \x01" + std::string(30, 'A') + "\n" + Filler("FIRSTAID_AMOUNT"),
        "USER.CON: define FIRSTAID_AMOUNT is AAAAAAAAAAAAAAAAAAAAAAAA... (line 1), neither a "
        "decimal number nor the name of a number defined before it"},
+      {"define FIRSTAID_AMOUNT 10/2//half\n" + Filler("FIRSTAID_AMOUNT"),
+       "USER.CON: define FIRSTAID_AMOUNT is 10/2 (line 1), neither a decimal number nor the "
+       "name of a number defined before it"},
       {"define FIRSTAID_AMOUNT \xFE\n" + Filler("FIRSTAID_AMOUNT"),
        "USER.CON: define FIRSTAID_AMOUNT is ? (line 1), neither a decimal number nor the "
        "name of a number defined before it"},
