@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ended.exit_code != platform::kReadPastEnd) {
       Fail("a short values file ended the program with " + std::to_string(ended.exit_code));
     }
-    if (*fs.Bytes(values_name) != input) Fail("a short values file was changed");
+    const std::string* kept = fs.Bytes(values_name);
+    if (kept == nullptr || *kept != input) Fail("a short values file was changed or removed");
     if (fs.Names() != std::vector<std::string>{values_name}) {
       Fail("files beside a short values file");
     }
