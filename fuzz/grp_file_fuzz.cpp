@@ -50,14 +50,6 @@ using scripts::GrpFile;
   std::abort();
 }
 
-// FNV-1a: the input chooses its own read sizes and loose copies, so that each input is
-// one fixed case.
-uint64_t Hash(std::string_view bytes) {
-  uint64_t hash = 14695981039346656037u;
-  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  return hash;
-}
-
 // ---- The directory read from the bytes directly
 
 uint32_t LittleEndian32(std::string_view bytes, size_t at) {
@@ -266,7 +258,7 @@ LookAnswer Look(MemoryFileSystem& fs, std::string_view image, const Oracle& orac
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the input's size, so that a read past its end is caught.
   const std::string image(reinterpret_cast<const char*>(data), size);
-  const uint64_t hash = Hash(image);
+  const uint64_t hash = fuzz::InputHash(image);  // read sizes and loose copies
   const Oracle oracle(image);
 
   // The directory read one byte at a time. (Reading all the data so costs most of a run:

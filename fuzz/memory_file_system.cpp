@@ -17,6 +17,12 @@ void FailFiles(const std::string& what) {
   std::abort();
 }
 
+std::uint64_t InputHash(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return hash;
+}
+
 std::size_t ReadSizes::Next() {
   switch (kind_) {
     case Kind::kAsAsked:

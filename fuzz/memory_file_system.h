@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -17,6 +18,10 @@ namespace fuzz {
 
 // Prints what is wrong, then aborts (a finding).
 [[noreturn]] void FailFiles(const std::string& what);
+
+// FNV-1a of an input: the seed by which an input chooses its own read and write sizes (and
+// whatever else varies), so that each input is one fixed case.
+std::uint64_t InputHash(std::string_view bytes);
 
 // How many bytes each read or write may move at most: as many as asked, one, or sizes
 // drawn from a seed (mostly a few bytes, now and then up to more than a buffer's worth).

@@ -28,19 +28,11 @@ using fuzz::ReadSizes;
   std::abort();
 }
 
-// FNV-1a: the input chooses its own read and write sizes, so that each input is one fixed
-// case.
-uint64_t Hash(std::string_view bytes) {
-  uint64_t hash = 14695981039346656037u;
-  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  return hash;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const uint64_t hash = Hash(input);
+  const uint64_t hash = fuzz::InputHash(input);
   // One input in four is read and written in pieces of chosen sizes (mostly a few bytes).
   const ReadSizes::Kind kind =
       (hash & 3) == 0 ? ReadSizes::Kind::kChosen : ReadSizes::Kind::kAsAsked;
